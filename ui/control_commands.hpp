@@ -52,11 +52,7 @@ struct flagged_control {
 };
 std::span<flagged_control const> other_flagged_controls();
 
-// Command bytes that are not a plain button's.
-constexpr std::uint8_t cmd_active_power_limit = 13;
-constexpr std::uint8_t cmd_reactive_power_limit = 17;
-constexpr std::uint8_t cmd_inverter_search = 247;
-constexpr std::uint8_t cmd_select_inverter = 255;
+// Payload byte of the inverter-search request.
 constexpr std::uint8_t search_start = 1;
 constexpr std::uint8_t search_stop = 0;
 
