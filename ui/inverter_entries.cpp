@@ -4,7 +4,6 @@
 
 std::vector<std::string> inverter_list;
 std::unordered_map<std::string, std::string> inverter_names;
-std::vector<std::uint8_t> known_ids;
 
 namespace controls {
 

@@ -1,6 +1,6 @@
-// The inverters the server reported for the selector (message 12), the known
-// ids for the drop-down (message 11), and what a pick of either puts into the
-// serial-number box. The containers belong to the UI thread; the functions
+// The inverters the server reported for the selector (message 12), the texts
+// of the known ids for the drop-down (message 11), and what a pick of either
+// puts into the serial-number box. The containers belong to the UI thread; the functions
 // here are pure and work on whatever containers they are given.
 #pragma once
 
@@ -18,8 +18,6 @@
 extern std::vector<std::string> inverter_list;
 // Display text to row label. UI thread only; keys are exactly inverter_list.
 extern std::unordered_map<std::string, std::string> inverter_names;
-// Concatenated 6-byte ids of the newest message 11. UI thread only.
-extern std::vector<std::uint8_t> known_ids;
 
 namespace controls {
 
