@@ -1,7 +1,7 @@
 // The inverters the server reported for the selector (message 12), the texts
 // of the known ids for the drop-down (message 11), and what a pick of either
-// puts into the serial-number box. The containers belong to the UI thread; the functions
-// here are pure and work on whatever containers they are given.
+// puts into the serial-number box. The containers belong to the UI thread;
+// the functions here are pure and work on the containers they are given.
 #pragma once
 
 #include "core/inverter_id.hpp"
