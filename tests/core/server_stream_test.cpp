@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -254,6 +255,51 @@ TEST(server_stream, failing_or_missing_sink_loses_one_frame_only)
    bytes const after = frame(0, 2, {0, 1, 0, 0});
    feed_server_stream(quiet, after.data(), after.size(), rec.sink());
    EXPECT_EQ(rec.events, (std::vector<std::string>{"A2:00010000"}));
+}
+
+TEST(server_stream, random_frames_in_random_pieces)
+{
+   std::mt19937 random(1902);
+   for (int round = 0; round < 200; ++round) {
+      bytes stream;
+      std::vector<std::string> expected;
+      int const frames = 1 + static_cast<int>(random() % 8);
+      for (int f = 0; f < frames; ++f) {
+         auto const route = static_cast<std::uint8_t>(random() % 4);
+         auto const type = static_cast<std::uint8_t>(random());
+         std::size_t const limit = route == 0 ? 600 : 256;
+         bytes const payload = counting_bytes(random() % 5 == 0 ? 0 : random() % limit,
+                                              static_cast<std::uint8_t>(random()));
+         bytes const one = frame(route, type, payload);
+         stream.insert(stream.end(), one.begin(), one.end());
+         if (route == 0)
+            expected.push_back("A" + std::to_string(type) + ":" + recorder::hex(payload));
+         if (route == 1)
+            expected.push_back("D:" + recorder::hex(std::span(one).subspan(1)));
+      }
+      std::vector<std::size_t> cuts;
+      for (std::size_t at = 0; at < stream.size(); at += 1 + random() % 40)
+         cuts.push_back(at);
+      ASSERT_EQ(feed_in_pieces(stream, cuts), expected) << "round " << round;
+   }
+}
+
+TEST(server_stream, any_bytes_are_safe)
+{
+   // The stream is trusted to be well formed, but nothing the server sends
+   // may make the parser read or write outside its buffer.
+   std::mt19937 random(41902);
+   server_stream_state state;
+   std::size_t frames = 0;
+   server_stream_sink const sink{[&](std::span<std::uint8_t const> r) { frames += r.size() >= 2; },
+                                 [&](std::uint8_t, std::span<std::uint8_t const>) { ++frames; }};
+   bytes noise(1 << 16);
+   for (int round = 0; round < 20; ++round) {
+      for (auto& b : noise)
+         b = static_cast<std::uint8_t>(random() % 3 == 0 ? random() % 3 : random());
+      feed_server_stream(state, noise.data(), noise.size(), sink);
+   }
+   EXPECT_GT(frames, 0u);
 }
 
 TEST(server_stream, no_allocation_per_byte)
