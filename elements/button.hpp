@@ -19,7 +19,6 @@ public:
    basic_button(std::string text, float size, color body);
 
    view_limits limits(basic_context const& ctx) const override;
-   view_stretch stretch() const override { return {0, 0}; }
    void draw(context const& ctx) override;
 
    bool wants_control() const override { return true; }
@@ -32,6 +31,7 @@ public:
    bool is_pressed() const { return pressed_; }
    bool is_hovered() const { return hovered_; }
    std::string const& get_text() const { return text_; }
+   void set_text(std::string text) { text_ = std::move(text); }  // UI thread, then refresh
    color body_color() const { return body_; }
 
    // Called with true on a completed click (a release inside the button).
