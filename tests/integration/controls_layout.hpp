@@ -1,0 +1,95 @@
+// Where the control page's controls are in the 660 x 500 main window, and
+// how a screenshot tells an enabled control from a disabled one.
+#pragma once
+
+#include "controls_app.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace controls_test {
+
+struct control_spot {
+   std::string name;
+   spot at;               // the control's centre, window coordinates
+   std::uint8_t mask;     // flag bits that enable it; 0: never disabled
+   std::string request;   // the frame a click sends (hex), empty: none
+};
+
+inline std::string const turn_on_frame = "01010000";
+
+// A 20-byte frame (a payload of 1 to 16 bytes): the hex given, then zeros.
+inline std::string frame20(std::string hex)
+{
+   hex.resize(40, '0');
+   return hex;
+}
+
+// Every clickable control of the page. Frames are the exact bytes on the
+// wire: 0x01, command, big-endian length, payload padded to 16.
+inline std::vector<control_spot> const page_controls = {
+   {"Apply", {285, 86}, 0x01, ""},
+   {"Search", {114, 121}, 0x10, frame20("01f7000101")},
+   {"Read alarm data", {428, 73}, 0x01, "01080000"},
+   {"Firmware update", {581, 73}, 0x08, "01090000"},
+   {"Read system config", {428, 105}, 0x01, "01060000"},
+   {"Change power limit", {581, 105}, 0x01, "010a0000"},
+   {"Grid profile download", {428, 137}, 0x01, "01040000"},
+   {"Grid profile upload", {581, 137}, 0x01, "010b0000"},
+   {"Firmware info", {428, 169}, 0x01, "010c0000"},
+   {"Run data", {581, 169}, 0x01, "010e0000"},
+   {"Set energy", {428, 201}, 0x01, "010f0000"},
+   {"Device info", {581, 201}, 0x01, "01120000"},
+   {"Update dongle", {428, 233}, 0x04, "01fc0000"},
+   {"Update dongle BL", {581, 233}, 0x02, "01fa0000"},
+   {"Turn on", {67, 229}, 0x01, turn_on_frame},
+   {"Turn off", {67, 264}, 0x01, "01020000"},
+   {"Restart", {67, 299}, 0x01, "01030000"},
+   {"Set (active)", {295, 233}, 0x01, frame20("010d000203e8")},
+   {"Set (reactive)", {295, 313}, 0x01, frame20("0111000203e8")},
+   {"Open Website", {69, 435}, 0, ""},
+   {"Check for updates", {274, 435}, 0, ""},
+   {"About", {422, 435}, 0, ""},
+   {"E-Mail support", {588, 435}, 0, ""},
+};
+
+inline spot const serial_box = {115, 85};
+inline spot const known_ids_button = {229, 85};
+inline spot const active_percent_box = {196, 233};
+inline spot const reactive_percent_box = {196, 313};
+
+// The bar of message 4, inside its rounded ends.
+struct area {
+   int left, top, right, bottom;
+};
+inline area const busy_bar_area = {12, 474, 648, 490};
+
+// The mean brightness of a small patch around a spot.
+inline double patch_brightness(image const& img, spot s)
+{
+   return img.mean_brightness(s.x - 8, s.y - 4, s.x + 8, s.y + 4);
+}
+
+// The page is up when the group frames and the buttons' blue bodies show:
+// "Open Website" is never disabled.
+inline bool page_shown(image const& img)
+{
+   auto p = img.at(30, 435);
+   return p.b > p.r + 60;
+}
+
+// Flags as shown: a control counts as enabled when its patch looks as it
+// does on a page with every control enabled.
+inline bool looks_enabled(image const& img, image const& all_enabled, spot s)
+{
+   return std::abs(patch_brightness(img, s) - patch_brightness(all_enabled, s)) < 4.0;
+}
+
+// The serial-number box is dimmed by a lighter overlay when disabled.
+inline bool serial_box_enabled(image const& img, image const& all_enabled)
+{
+   return looks_enabled(img, all_enabled, serial_box);
+}
+
+}  // namespace controls_test
