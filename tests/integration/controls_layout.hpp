@@ -4,6 +4,11 @@
 
 #include "controls_app.hpp"
 
+#include "elements/canvas.hpp"
+#include "elements/font.hpp"
+#include "elements/text_box.hpp"
+#include "elements/theme.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +95,63 @@ inline bool looks_enabled(image const& img, image const& all_enabled, spot s)
 inline bool serial_box_enabled(image const& img, image const& all_enabled)
 {
    return looks_enabled(img, all_enabled, serial_box);
+}
+
+// The first text line of a status page, and of a one-button message dialog
+// of the usual size; the dialog's "OK".
+inline area const status_text_line = {205, 188, 525, 212};
+inline area const dialog_text_line = {205, 163, 525, 187};
+inline spot const dialog_ok = {470, 320};
+// The permission question is taller: its buttons sit lower.
+inline spot const question_ok = {470, 360};
+inline spot const question_cancel = {370, 360};
+
+// How wide the text's ink is in the area: from the leftmost to the
+// rightmost pixel brighter than the background's dark greys.
+inline int ink_width(image const& img, area a)
+{
+   int left = a.right, right = a.left - 1;
+   for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) {
+         auto p = img.at(x, y);
+         if ((p.r + p.g + p.b) / 3 > 110) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+         }
+      }
+   return right >= left ? right - left + 1 : 0;
+}
+
+// How wide a one-line text is in the message font.
+inline int text_width(std::string const& text)
+{
+   namespace el = cycfi::elements;
+   el::font f(el::get_theme().text_box_font);
+   return static_cast<int>(std::lround(el::measure_text(f, text).width));
+}
+
+// The first line of a message as a 300-pixel message box wraps it.
+inline std::string first_line(std::string const& text)
+{
+   namespace el = cycfi::elements;
+   el::font f(el::get_theme().text_box_font);
+   auto lines = el::wrap_text(f, text, el::get_theme().message_textbox_size.x);
+   if (lines.empty())
+      return {};
+   return text.substr(lines[0].first, lines[0].last - lines[0].first);
+}
+
+// The message's first line shows there (by its width, to a few pixels).
+inline bool shows_text(image const& img, area line, std::string const& text)
+{
+   return std::abs(ink_width(img, line) - text_width(first_line(text))) <= 3;
+}
+
+// A dialog button's blue body.
+inline bool blue_at(image const& img, spot s)
+{
+   auto p = img.at(s.x - 25, s.y);
+   return p.b > p.r + 60;
 }
 
 }  // namespace controls_test
