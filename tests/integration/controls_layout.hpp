@@ -15,6 +15,10 @@
 
 namespace controls_test {
 
+struct area {
+   int left, top, right, bottom;
+};
+
 struct control_spot {
    std::string name;
    spot at;               // the control's centre, window coordinates
@@ -64,10 +68,26 @@ inline spot const known_ids_button = {229, 85};
 inline spot const active_percent_box = {196, 233};
 inline spot const reactive_percent_box = {196, 313};
 
+// The drop-down's items, top to bottom.
+inline spot known_id_item(int index) { return {285, 107 + 20 * index}; }
+inline area known_id_item_line(int index)
+{
+   return {226, 100 + 20 * index, 352, 115 + 20 * index};
+}
+
+// The inverter selector: its rows (25 pixels each) and buttons.
+inline spot selector_row(int index) { return {330, 247 + 25 * index}; }
+inline area selector_row_line(int index)
+{
+   return {195, 237 + 25 * index, 470, 257 + 25 * index};
+}
+inline spot const selector_ok = {450, 370};
+inline spot const selector_cancel = {350, 370};
+
+// The text inside the serial-number box.
+inline area const serial_box_text = {20, 75, 214, 96};
+
 // The bar of message 4, inside its rounded ends.
-struct area {
-   int left, top, right, bottom;
-};
 inline area const busy_bar_area = {12, 474, 648, 490};
 
 // The mean brightness of a small patch around a spot.
@@ -122,12 +142,21 @@ inline int ink_width(image const& img, area a)
    return right >= left ? right - left + 1 : 0;
 }
 
-// How wide a one-line text is in the message font.
+// How wide a one-line text's ink is in the message font (which is the label
+// font too): cairo's ink extents of the same face at the same size.
 inline int text_width(std::string const& text)
 {
    namespace el = cycfi::elements;
    el::font f(el::get_theme().text_box_font);
-   return static_cast<int>(std::lround(el::measure_text(f, text).width));
+   auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+   auto* cr = cairo_create(surface);
+   cairo_set_font_face(cr, f.face());
+   cairo_set_font_size(cr, f.size());
+   cairo_text_extents_t extents;
+   cairo_text_extents(cr, text.c_str(), &extents);
+   cairo_destroy(cr);
+   cairo_surface_destroy(surface);
+   return static_cast<int>(std::lround(extents.width));
 }
 
 // The first line of a message as a 300-pixel message box wraps it.
@@ -145,6 +174,24 @@ inline std::string first_line(std::string const& text)
 inline bool shows_text(image const& img, area line, std::string const& text)
 {
    return std::abs(ink_width(img, line) - text_width(first_line(text))) <= 3;
+}
+
+// A selected row's highlight (the theme's indicator blue).
+inline bool row_selected(image const& img, int index)
+{
+   auto p = img.at(198, 240 + 25 * index);
+   return p.b > 150 && p.r < 60;
+}
+
+// The indicator of a busy bar: blue pixels on the black bar.
+inline bool busy_shown(image const& img)
+{
+   for (int x = busy_bar_area.left; x < busy_bar_area.right; x += 4) {
+      auto p = img.at(x, (busy_bar_area.top + busy_bar_area.bottom) / 2);
+      if (p.b > p.r + 30)
+         return true;
+   }
+   return false;
 }
 
 // A dialog button's blue body.
