@@ -40,7 +40,11 @@ std::optional<stamp_time> parse_time_stamp(std::string const& text)
 {
    std::tm fields{};
    fields.tm_isdst = 0;
-   std::istringstream in(text);
+   // The library's parser stops without a failure when the text ends in
+   // the middle of the form ("2025-05-11" would pass); a character after
+   // the text that no field accepts turns that into a mismatch, and text
+   // after the seconds stays ignored.
+   std::istringstream in(text + '#');
    in >> std::get_time(&fields, "%Y-%m-%d-%H:%M:%S");
    if (in.fail())
       return std::nullopt;
