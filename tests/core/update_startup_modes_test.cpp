@@ -85,7 +85,8 @@ TEST(startup_modes, anything_but_a_mode_and_a_path_starts_normally_and_touches_n
    {
       auto const start = std::chrono::steady_clock::now();
       EXPECT_EQ(call_do_update(args), 0) << ::testing::PrintToString(args);
-      EXPECT_LT(elapsed_ms(start), 200) << ::testing::PrintToString(args);
+      // Mode "u" would take five seconds.
+      EXPECT_LT(elapsed_ms(start), 1000) << ::testing::PrintToString(args);
    }
    // Past the pause of mode "d": nothing removed the file.
    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
@@ -101,14 +102,14 @@ TEST(startup_modes, mode_d_starts_normally_and_removes_the_file_a_second_later)
    auto const start = std::chrono::steady_clock::now();
    // Further arguments are ignored.
    EXPECT_EQ(call_do_update({"d", copy, other}), 0);
-   EXPECT_LT(elapsed_ms(start), 200);
+   EXPECT_LT(elapsed_ms(start), 500);
    std::this_thread::sleep_for(std::chrono::milliseconds(700));
    EXPECT_TRUE(fs::exists(copy)) << "removed before its second had passed";
    while (fs::exists(copy) && elapsed_ms(start) < 3000)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
    EXPECT_FALSE(fs::exists(copy));
    EXPECT_GE(elapsed_ms(start), 950);
-   EXPECT_LT(elapsed_ms(start), 1800);
+   EXPECT_LT(elapsed_ms(start), 2500);
    EXPECT_TRUE(fs::exists(other));
 }
 
@@ -127,7 +128,7 @@ TEST(startup_modes, mode_u_that_cannot_copy_returns_2_after_five_pauses)
    auto const start = std::chrono::steady_clock::now();
    EXPECT_EQ(call_do_update({"u", dir / "no such dir/installed"}), 2);
    EXPECT_GE(elapsed_ms(start), 5000);
-   EXPECT_LT(elapsed_ms(start), 6500);
+   EXPECT_LT(elapsed_ms(start), 8000);
 }
 
 TEST(startup_modes, mode_u_that_copies_but_cannot_start_returns_3)

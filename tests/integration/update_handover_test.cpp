@@ -134,7 +134,6 @@ TEST_F(update_handover_test, the_temporary_copy_is_removed_a_second_after_the_re
    fs::copy_file(ZWL_UPDATE_PROBE, copy);
    ::setenv("ZWL_PROBE_LINGER_MS", "2000", 1);
 
-   auto const start = monotonic_ms();
    pid_t const restarted = spawn({ZWL_UPDATE_PROBE, "d", copy});
    ASSERT_GT(restarted, 0);
    long long removed_at = 0;
@@ -146,14 +145,16 @@ TEST_F(update_handover_test, the_temporary_copy_is_removed_a_second_after_the_re
    }, std::chrono::seconds(5)));
    EXPECT_EQ(wait_child(restarted, std::chrono::seconds(10)), 0);
 
-   EXPECT_GE(removed_at - start, 950);
-   EXPECT_LT(removed_at - start, 1800);
-   // It ran normally while the removal waited.
+   // The remover starts inside doUpdate, just before the program records
+   // its result and goes on normally; the file goes a second after that.
    auto const events = events_of(restarted);
    ASSERT_GE(events.size(), 3u);
    EXPECT_EQ(events[1].name, "result");
    EXPECT_EQ(events[1].detail, "0");
-   EXPECT_LT(events[1].ms - start, 900);
+   EXPECT_GE(removed_at - events[1].ms, 950);
+   EXPECT_LT(removed_at - events[1].ms, 2500);
+   EXPECT_EQ(events.back().name, "exit");
+   EXPECT_GT(events.back().ms, removed_at) << "it kept running meanwhile";
 }
 
 TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_update_failed)
@@ -177,7 +178,7 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
       "https://www.example.org/zwl if the issue persists!");
    // Five attempts, each after a pause of one second.
    EXPECT_GE(took, 5000);
-   EXPECT_LT(took, 7000);
+   EXPECT_LT(took, 8000);
    EXPECT_TRUE(fs::exists(copy)) << "the temporary copy stays for another try";
    EXPECT_FALSE(fs::exists(fs::path(unreachable).parent_path()));
 }

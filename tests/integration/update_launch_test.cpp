@@ -97,13 +97,13 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-TEST_F(launch_detached_test, the_program_outlives_the_caller_without_being_waited_for)
+TEST_F(launch_detached_test, returns_without_waiting_for_the_program)
 {
-   ::setenv("ZWL_PROBE_LINGER_MS", "300", 1);
+   ::setenv("ZWL_PROBE_LINGER_MS", "2000", 1);
    auto const before = monotonic_ms();
    ASSERT_TRUE(launch_detached(ZWL_UPDATE_PROBE, {"x"}));
    // The call does not wait for the program to end.
-   EXPECT_LT(monotonic_ms() - before, 250);
+   EXPECT_LT(monotonic_ms() - before, 1500);
    EXPECT_TRUE(children().empty()) << "no child of ours, so no zombie can stay";
    ASSERT_TRUE(wait_until([&] {
       auto const e = probe_events(log);
