@@ -163,11 +163,9 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
    fs::copy_file(ZWL_UPDATE_PROBE, copy);
    std::string const unreachable = dir / "no such dir/installed";
 
-   auto const start = monotonic_ms();
    pid_t const temp_program = spawn({copy, "u", unreachable});
    ASSERT_GT(temp_program, 0);
    EXPECT_EQ(wait_child(temp_program, std::chrono::seconds(20)), 0);
-   auto const took = monotonic_ms() - start;
 
    auto const events = events_of(temp_program);
    ASSERT_TRUE(find(events, "result"));
@@ -177,8 +175,9 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
       "Update failed!\n\nPlease try again, or download the update manually from "
       "https://www.example.org/zwl if the issue persists!");
    // Five attempts, each after a pause of one second.
+   auto const took = find(events, "result")->ms - events[0].ms;
    EXPECT_GE(took, 5000);
-   EXPECT_LT(took, 8000);
+   EXPECT_LT(took, 7000);
    EXPECT_TRUE(fs::exists(copy)) << "the temporary copy stays for another try";
    EXPECT_FALSE(fs::exists(fs::path(unreachable).parent_path()));
 }
