@@ -10,9 +10,11 @@
 #include "core/http_get.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
-// The user interface as the check sees it, with the view already bound.
+// The user interface as the check sees it, with the view already bound;
+// an empty member shows nothing (an empty question counts as "Cancel").
 struct update_ui
 {
    std::function<int(std::string const&)> ask_yes_no;    // 1 = "OK", 0 = "Cancel"; blocks
@@ -21,20 +23,28 @@ struct update_ui
    std::function<void()> stop_app;                       // ends the application loop
 };
 
-// The hooks for a view pointer type, as the user interface provides them:
-// the worker-thread dialogs, the one-button alert and the stop of the
-// application. Filled by `main` before any check starts, then only read.
-template <class ViewPtr>
-struct update_view_hooks
+// What the check asks of the user interface, for views of type View; every
+// hook gets the view's shared pointer. The signatures are those of the
+// worker-thread dialogs, so `main` can store them directly. Filled before
+// the first check starts, then only read; an empty hook shows nothing, and
+// an empty question counts as "Cancel".
+template <typename View>
+struct update_check_hooks
 {
-   std::function<int(ViewPtr const&, std::string const&)> ask_yes_no;
-   std::function<void(ViewPtr const&, std::string const&)> error_dialog;
-   std::function<void(ViewPtr const&, std::string const&)> make_alert;
+   using view_ptr = std::shared_ptr<View>;
+   // Worker thread: "OK" gives 1, "Cancel" 0; blocks until answered.
+   std::function<int(view_ptr const&, std::string const& text)> ask_yes_no;
+   // Worker thread: a message with "OK"; returns after "OK".
+   std::function<void(view_ptr const&, std::string const& text)> error_dialog;
+   // Any thread: a message with "OK", shown later; returns at once.
+   std::function<void(view_ptr const&, std::string const& text)> make_alert;
+   // Stops the application loop, so the program ends and the new copy takes over.
    std::function<void()> stop_app;
 };
 
-template <class ViewPtr>
-inline update_view_hooks<ViewPtr> update_hooks;
+// The hooks of the check for views of this type.
+template <typename View>
+inline update_check_hooks<View> update_hooks;
 
 // What a check came to; nobody needs to read it, tests do.
 namespace update_outcome {
@@ -47,16 +57,16 @@ inline constexpr char const updater_error_text[] = "An error occurred in the upd
 inline constexpr char const no_updates_text[] = "No updates available.";
 
 // The whole check on the calling worker thread. `silent` hides "No updates
-// available." and the failures before the question; the question and the
-// failures after it are always shown.
+// available." and the failures up to the question (and an update file that
+// cannot be created); the question and the failures of the download and of
+// the start are always shown.
 int check_for_update(update_ui const& ui, bool silent, transfer_limits const& limits = {});
 
-// Thread body: `std::thread(updatecheck, view, silent).detach()`. Uses the
-// hooks registered for the type of `view`; an unset hook shows nothing (and
-// an unset question counts as "Cancel").
+// Thread body: `std::thread(updatecheck, view, silent).detach()`, with the
+// view's shared pointer; uses `update_hooks` of the view's type.
 inline constexpr auto updatecheck = [](auto view, bool silent) -> int {
-   using view_ptr = decltype(view);
-   update_view_hooks<view_ptr> const& hooks = update_hooks<view_ptr>;
+   using View = typename decltype(view)::element_type;
+   update_check_hooks<View> const& hooks = update_hooks<View>;
    update_ui ui;
    if (hooks.ask_yes_no)
       ui.ask_yes_no = [&](std::string const& text) { return hooks.ask_yes_no(view, text); };

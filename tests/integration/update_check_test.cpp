@@ -236,7 +236,7 @@ TEST_F(update_check_test, the_thread_body_uses_the_hooks_of_its_view_type)
       std::vector<std::string> alerts;
    };
    using view_ptr = std::shared_ptr<fake_view>;
-   update_hooks<view_ptr>.make_alert = [](view_ptr const& view, std::string const& text) {
+   update_hooks<fake_view>.make_alert = [](view_ptr const& view, std::string const& text) {
       view->alerts.push_back(text);
    };
    use_description(host.description_url("not_newer"));
@@ -251,5 +251,5 @@ TEST_F(update_check_test, the_thread_body_uses_the_hooks_of_its_view_type)
    use_description(host.description_url("good"));
    EXPECT_EQ(updatecheck(view, false), update_outcome::nothing_to_do);
    EXPECT_EQ(host.requests().back().first, "/good/linuxversion.txt");
-   update_hooks<view_ptr> = {};
+   update_hooks<fake_view> = {};
 }

@@ -32,6 +32,7 @@
 
 namespace {
 
+// Stands in for the toolkit's view.
 struct probe_view
 {
 };
@@ -65,7 +66,7 @@ long env_number(char const* name, long fallback)
 
 void install_hooks()
 {
-   auto& hooks = update_hooks<probe_view_ptr>;
+   auto& hooks = update_hooks<probe_view>;
    hooks.ask_yes_no = [](probe_view_ptr const&, std::string const& text) {
       record("ask", text);
       return static_cast<int>(env_number("ZWL_PROBE_ANSWER", 1));
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
    auto view = std::make_shared<probe_view>();
    if (result >= update_result::copy_failed)
    {
-      update_hooks<probe_view_ptr>.make_alert(view, update_failed_text());
+      update_hooks<probe_view>.make_alert(view, update_failed_text());
       record("exit");
       return 0;
    }
