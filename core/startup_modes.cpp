@@ -50,7 +50,6 @@ void start_remover(std::string path)
 
 int doUpdate(int argc, char** argv)
 {
-   using namespace update_result;
    if (argc < 3)
       return run_normally;
    std::string_view const mode = argv[1];
