@@ -204,4 +204,32 @@ unsigned long pixel_at(Display* display, Window w, int x, int y) {
    return p;
 }
 
+int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) const {
+   int n = 0;
+   for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+         n += at(x, y) != colour;
+   return n;
+}
+
+screenshot take_screenshot(Window w) {
+   x_connection x;
+   screenshot shot;
+   XWindowAttributes attributes;
+   if (!XGetWindowAttributes(x.get(), w, &attributes))
+      return shot;
+   XImage* image = XGetImage(x.get(), w, 0, 0, unsigned(attributes.width),
+                             unsigned(attributes.height), AllPlanes, ZPixmap);
+   if (!image)
+      return shot;
+   shot.width = attributes.width;
+   shot.height = attributes.height;
+   shot.pixels.reserve(std::size_t(shot.width * shot.height));
+   for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+         shot.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+   XDestroyImage(image);
+   return shot;
+}
+
 }  // namespace host_test

@@ -110,4 +110,17 @@ bool move_pointer(Window w, int x, int y);
 // A pixel of a window as 0xRRGGBB, read back from the server.
 unsigned long pixel_at(Display* display, Window w, int x, int y);
 
+// The window's picture as rows of 0xRRGGBB pixels; empty when it cannot be
+// read.
+struct screenshot {
+   int width = 0;
+   int height = 0;
+   std::vector<unsigned long> pixels;
+
+   unsigned long at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+   // How many pixels of the area [x0, x1) x [y0, y1) differ from `colour`.
+   int count_not(unsigned long colour, int x0, int y0, int x1, int y1) const;
+};
+screenshot take_screenshot(Window w);
+
 }  // namespace host_test
