@@ -39,8 +39,8 @@ bool x_window_exists(Window w) {
 
 TEST(close, a_delete_request_closes_only_its_window) {
    app the_app("close");
-   window first("first", 15, {40, 560, 160, 100});
-   window second("second", 15, {240, 560, 160, 100});
+   window first("first", 15, {720, 420, 120, 80});
+   window second("second", 15, {860, 420, 120, 80});
    recording_view first_view(first);
    recording_view second_view(second);
    Window first_id = x_window_of(first);
@@ -59,7 +59,7 @@ TEST(close, a_delete_request_closes_only_its_window) {
    second.on_close = [&] { ++second_closes; };
 
    run_loop_with(the_app, [&] {
-      ASSERT_TRUE(wait_until([&] { return first_view.draws() > 0 && second_view.draws() > 0; }));
+      ASSERT_TRUE(wait_mapped(first_id) && wait_mapped(second_id));
       send_delete_request(first_id);
       ASSERT_TRUE(wait_until([&] { return closes.load() == 1; }));
       ASSERT_TRUE(wait_until([&] { return !x_window_exists(first_id); }));
@@ -102,7 +102,7 @@ TEST(close, a_delete_request_closes_only_its_window) {
 }
 
 TEST(close, closing_the_hovered_window_clears_the_hover) {
-   window win("hovered", 15, {440, 560, 160, 100});
+   window win("hovered", 15, {40, 560, 120, 80});
    recording_view view(win);
    XEvent enter{};
    enter.xcrossing.type = EnterNotify;
@@ -118,7 +118,7 @@ TEST(close, closing_the_hovered_window_clears_the_hover) {
 
 TEST(close, the_close_handler_may_destroy_the_view_and_the_window) {
    app the_app("close");
-   auto win = std::make_unique<window>("owned", 15, rect{640, 560, 160, 100});
+   auto win = std::make_unique<window>("owned", 15, rect{720, 520, 120, 80});
    auto view = std::make_unique<recording_view>(*win);
    Window id = x_window_of(*win);
    std::atomic<bool> closed{false};
@@ -129,7 +129,7 @@ TEST(close, the_close_handler_may_destroy_the_view_and_the_window) {
       closed = true;
    };
    run_loop_with(the_app, [&] {
-      ASSERT_TRUE(wait_until([&] { return view && view->draws() > 0; }));
+      ASSERT_TRUE(wait_mapped(id));
       send_delete_request(id);
       EXPECT_TRUE(wait_until([&] { return closed.load(); }));
       EXPECT_TRUE(wait_until([&] { return !x_window_exists(id); }));
@@ -139,7 +139,7 @@ TEST(close, the_close_handler_may_destroy_the_view_and_the_window) {
 
 TEST(close, a_view_destroyed_with_its_window_open_leaves_the_registry) {
    app the_app("close");
-   window win("orphan", 15, {840, 560, 160, 100});
+   window win("orphan", 15, {860, 520, 120, 80});
    Window id = x_window_of(win);
    auto view = std::make_unique<recording_view>(win);
    ASSERT_EQ(window_registry().count(id), 1u);
@@ -170,7 +170,7 @@ TEST(close, a_view_destroyed_with_its_window_open_leaves_the_registry) {
 
 TEST(close, a_window_object_destroyed_before_its_view_is_not_called_on_close) {
    app the_app("close");
-   auto win = std::make_unique<window>("gone", 15, rect{40, 400, 160, 100});
+   auto win = std::make_unique<window>("gone", 15, rect{720, 620, 120, 80});
    recording_view view(*win);
    Window id = x_window_of(*win);
    bool called = false;

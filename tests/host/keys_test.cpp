@@ -19,7 +19,8 @@ struct key_window {
    window win;
    recording_view view{win};
 
-   explicit key_window(float top) : win("keys", 15, {1000, top, 200, 80}) {}
+   // Keys go to the window by id, so it may sit anywhere, covered or not.
+   explicit key_window(float top) : win("keys", 15, {300, top, 200, 80}) {}
 
    // Sends the keys and waits until `count` calls arrived (or 3 s passed).
    std::string type(std::vector<std::string> keys, std::size_t count) {
@@ -35,7 +36,7 @@ struct key_window {
 
    void run(std::function<void()> scenario) {
       run_loop_with(the_app, [&] {
-         ASSERT_TRUE(wait_until([&] { return view.draws() > 0; }));
+         ASSERT_TRUE(wait_mapped(x_window_of(win)));
          scenario();
       });
    }

@@ -46,8 +46,8 @@ private:
 
 TEST(loop, views_are_polled_about_every_50_ms_without_events) {
    app the_app("loop");
-   window first("quiet", 15, {720, 420, 100, 60});
-   window second("quiet", 15, {840, 420, 100, 60});
+   window first("quiet", 15, {300, 600, 100, 60});
+   window second("quiet", 15, {420, 600, 100, 60});
    recording_view first_view(first);
    recording_view second_view(second);
    auto started = clock_type::now();
@@ -74,7 +74,7 @@ TEST(loop, views_are_polled_about_every_50_ms_without_events) {
 
 TEST(loop, posted_work_runs_within_about_50_ms) {
    app the_app("loop");
-   window win("posting", 15, {960, 420, 100, 60});
+   window win("posting", 15, {300, 700, 100, 60});
    posting_view view(win);
    std::vector<long> delays;
    run_loop_with(the_app, [&] {
@@ -98,7 +98,7 @@ TEST(loop, posted_work_runs_within_about_50_ms) {
 
 TEST(loop, stop_from_another_thread_ends_run_promptly) {
    app the_app("loop");
-   window win("stop", 15, {1080, 420, 100, 60});
+   window win("stop", 15, {420, 700, 100, 60});
    recording_view view(win);
    clock_type::time_point stopped;
    std::thread stopper([&] {
@@ -117,7 +117,7 @@ TEST(loop, stop_from_another_thread_ends_run_promptly) {
 
 TEST(loop, the_main_window_close_handler_stops_the_loop) {
    app the_app("loop");
-   window win("main", 15, {1080, 520, 100, 60});
+   window win("main", 15, {300, 800, 100, 60});
    recording_view view(win);
    win.on_close = [&] { the_app.stop(); };
    Window id = x_window_of(win);

@@ -21,7 +21,7 @@ struct pointer_window {
 
    void run(std::function<void()> scenario) {
       run_loop_with(the_app, [&] {
-         ASSERT_TRUE(wait_until([&] { return view.draws() > 0; }));
+         ASSERT_TRUE(wait_mapped(x_window_of(win)));
          scenario();
       });
    }

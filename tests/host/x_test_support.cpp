@@ -180,6 +180,14 @@ x_connection::~x_connection() {
 
 Window x_window_of(window const& win) { return win.host()->x_window; }
 
+bool wait_mapped(Window w) {
+   x_connection x;
+   return wait_until([&] {
+      XWindowAttributes attributes;
+      return XGetWindowAttributes(x.get(), w, &attributes) && attributes.map_state == IsViewable;
+   });
+}
+
 bool move_pointer(Window w, int x, int y) {
    x_connection conn;
    for (int attempt = 0; attempt < 20; ++attempt) {

@@ -2,6 +2,12 @@
 // started: a view that records what it receives, a driver that runs the
 // event loop while a scenario runs on another thread, and runners for
 // xdotool and for a connection of the test's own.
+//
+// Tests run in parallel on one server, without a window manager. Windows
+// that must be seen (screenshots, exposures, pointer input) sit right of
+// x 700, each test in its own place, because the program's windows that
+// other tests open cover 20..680 from the left; windows that take keys by id
+// or only need polling sit to the left and may be covered.
 #pragma once
 
 #include "host/app.hpp"
@@ -102,6 +108,9 @@ private:
 };
 
 Window x_window_of(window const& win);
+
+// Waits until the window is mapped and viewable (it may still be covered).
+bool wait_mapped(Window w);
 
 // Moves the pointer onto a window position and waits until the server has
 // it there; other tests on the same server may move it too.
