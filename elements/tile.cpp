@@ -96,8 +96,10 @@ void tile_layout(composite_base& c, std::vector<rect>& bounds, context const& ct
       float from = static_cast<float>(std::round(pos));
       float to = static_cast<float>(std::round(pos + sizes[i]));
       if constexpr (horizontal) {
+         // A child lower than the row sits in its middle (a "%" beside a box).
          float h = std::min(b.height(), std::max(limits[i].max.y, limits[i].min.y));
-         bounds[i] = {from, b.top, to, b.top + h};
+         float top = b.top + std::round((b.height() - h) / 2);
+         bounds[i] = {from, top, to, top + h};
       }
       else {
          float w = std::min(b.width(), std::max(limits[i].max.x, limits[i].min.x));
