@@ -84,6 +84,18 @@ TEST(render, controls_page_dialog_and_list)
    test::rendering about(av);
    about.save("about");
 
+   // A drop-down selection menu, opened.
+   view mv({300, 200});
+   auto sm = selection_menu([](std::string_view) {}, {"Low", "Medium", "High power"});
+   auto smp = std::make_shared<test::probe<indirect<shared_element<basic_button_menu>>>>(sm);
+   mv.content(align_left(align_top(margin(20, smp))), box_element(get_theme().background_color));
+   test::draw(mv);
+   test::click(mv, test::center(smp->drawn));
+   mv.cursor({40, smp->drawn.bottom + 30}, cursor_tracking::hovering);
+   test::rendering menu(mv);
+   menu.save("menu");
+   EXPECT_TRUE(sm->is_menu_open());
+
    view sv({660, 500});
    sv.content(box_element(get_theme().background_color));
    sv.add(message_box0("Please connect your Dongle.", icons::hand));
