@@ -14,8 +14,8 @@ font const& button_font(float size)
    thread_local std::map<float, font> fonts;
    auto it = fonts.find(size);
    if (it == fonts.end())
-      it = fonts.emplace(size, font(get_theme().label_font.with_size(
-                                   get_theme().label_font.size * size))).first;
+      it = fonts.emplace(size, font(get_theme().button_font.with_size(
+                                   get_theme().button_font.size * size))).first;
    return it->second;
 }
 
@@ -74,8 +74,13 @@ void basic_button::draw_body(context const& ctx) const
 
 void basic_button::draw(context const& ctx)
 {
-   auto const& t = get_theme();
    draw_body(ctx);
+   draw_label(ctx);
+}
+
+void basic_button::draw_label(context const& ctx) const
+{
+   auto const& t = get_theme();
    rect b = ctx.bounds;
    bool enabled = is_enabled();
    if (pressed_)
