@@ -38,48 +38,48 @@ inline std::string frame20(std::string hex)
 // Every clickable control of the page. Frames are the exact bytes on the
 // wire: 0x01, command, big-endian length, payload padded to 16.
 inline std::vector<control_spot> const page_controls = {
-   {"Apply", {285, 86}, 0x01, ""},
-   {"Search", {114, 121}, 0x10, frame20("01f7000101")},
-   {"Read alarm data", {428, 73}, 0x01, "01080000"},
-   {"Firmware update", {581, 73}, 0x08, "01090000"},
-   {"Read system config", {428, 105}, 0x01, "01060000"},
-   {"Change power limit", {581, 105}, 0x01, "010a0000"},
-   {"Grid profile download", {428, 137}, 0x01, "01040000"},
-   {"Grid profile upload", {581, 137}, 0x01, "010b0000"},
-   {"Firmware info", {428, 169}, 0x01, "010c0000"},
-   {"Run data", {581, 169}, 0x01, "010e0000"},
-   {"Set energy", {428, 201}, 0x01, "010f0000"},
-   {"Device info", {581, 201}, 0x01, "01120000"},
-   {"Update dongle", {428, 233}, 0x04, "01fc0000"},
-   {"Update dongle BL", {581, 233}, 0x02, "01fa0000"},
-   {"Turn on", {67, 229}, 0x01, turn_on_frame},
-   {"Turn off", {67, 264}, 0x01, "01020000"},
-   {"Restart", {67, 299}, 0x01, "01030000"},
-   {"Set (active)", {295, 233}, 0x01, frame20("010d000203e8")},
-   {"Set (reactive)", {295, 313}, 0x01, frame20("0111000203e8")},
-   {"Open Website", {69, 435}, 0, ""},
-   {"Check for updates", {274, 435}, 0, ""},
-   {"About", {422, 435}, 0, ""},
-   {"E-Mail support", {588, 435}, 0, ""},
+   {"Apply", {285, 85}, 0x01, ""},
+   {"Search", {114, 118}, 0x10, frame20("01f7000101")},
+   {"Read alarm data", {427, 72}, 0x01, "01080000"},
+   {"Firmware update", {578, 72}, 0x08, "01090000"},
+   {"Read system config", {427, 102}, 0x01, "01060000"},
+   {"Change power limit", {578, 102}, 0x01, "010a0000"},
+   {"Grid profile download", {427, 132}, 0x01, "01040000"},
+   {"Grid profile upload", {578, 132}, 0x01, "010b0000"},
+   {"Firmware info", {427, 162}, 0x01, "010c0000"},
+   {"Run data", {578, 162}, 0x01, "010e0000"},
+   {"Set energy", {427, 192}, 0x01, "010f0000"},
+   {"Device info", {578, 192}, 0x01, "01120000"},
+   {"Update dongle", {427, 222}, 0x04, "01fc0000"},
+   {"Update dongle BL", {578, 222}, 0x02, "01fa0000"},
+   {"Turn on", {66, 238}, 0x01, turn_on_frame},
+   {"Turn off", {66, 271}, 0x01, "01020000"},
+   {"Restart", {66, 304}, 0x01, "01030000"},
+   {"Set (active)", {296, 229}, 0x01, frame20("010d000203e8")},
+   {"Set (reactive)", {296, 307}, 0x01, frame20("0111000203e8")},
+   {"Open Website", {64, 436}, 0, ""},
+   {"Check for updates", {271, 436}, 0, ""},
+   {"About", {422, 436}, 0, ""},
+   {"E-Mail support", {593, 436}, 0, ""},
 };
 
 inline spot const serial_box = {115, 85};
 inline spot const known_ids_button = {229, 85};
-inline spot const active_percent_box = {196, 233};
-inline spot const reactive_percent_box = {196, 313};
+inline spot const active_percent_box = {196, 229};
+inline spot const reactive_percent_box = {196, 307};
 
 // The drop-down's items, top to bottom.
-inline spot known_id_item(int index) { return {285, 107 + 20 * index}; }
+inline spot known_id_item(int index) { return {285, 108 + 20 * index}; }
 inline area known_id_item_line(int index)
 {
-   return {226, 100 + 20 * index, 352, 115 + 20 * index};
+   return {226, 101 + 20 * index, 352, 116 + 20 * index};
 }
 
 // The inverter selector: its rows (25 pixels each) and buttons.
-inline spot selector_row(int index) { return {330, 247 + 25 * index}; }
+inline spot selector_row(int index) { return {330, 248 + 25 * index}; }
 inline area selector_row_line(int index)
 {
-   return {195, 237 + 25 * index, 470, 257 + 25 * index};
+   return {195, 238 + 25 * index, 470, 258 + 25 * index};
 }
 inline spot const selector_ok = {450, 370};
 inline spot const selector_cancel = {350, 370};
@@ -100,7 +100,7 @@ inline double patch_brightness(image const& img, spot s)
 // "Open Website" is never disabled.
 inline bool page_shown(image const& img)
 {
-   auto p = img.at(30, 435);
+   auto p = img.at(20, 436);
    return p.b > p.r + 60;
 }
 
@@ -179,7 +179,7 @@ inline bool shows_text(image const& img, area line, std::string const& text)
 // A selected row's highlight (the theme's indicator blue).
 inline bool row_selected(image const& img, int index)
 {
-   auto p = img.at(198, 240 + 25 * index);
+   auto p = img.at(198, 241 + 25 * index);
    return p.b > 150 && p.r < 60;
 }
 
