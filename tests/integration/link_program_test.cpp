@@ -103,6 +103,8 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
    for (int conn = 1; conn <= 5; ++conn) {
       wait_identified(conn);
       counts.push_back(measure());
+      if (conn == 5)
+         dongle_.set_device("absent");  // the last one stays unplugged
       if (conn % 2)
          dongle_.add_input("fail");  // unplugged and plugged in again
       else
@@ -112,10 +114,15 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
       EXPECT_EQ(counts[i].first, counts[1].first) << "descriptors, session " << i + 1;
       EXPECT_EQ(counts[i].second, counts[1].second) << "threads, session " << i + 1;
    }
-   // UI, connection loop and one relay thread.
-   EXPECT_EQ(counts.back().second, 3);
    // The search page came back after every session.
    EXPECT_GE(output_count("Please connect your Dongle."), 5u);
+   // Between sessions the relay thread is gone too.
+   ASSERT_TRUE(server_->wait(is_event("closed", 5)));
+   std::size_t searching = output_count("Please connect your Dongle.");
+   ASSERT_TRUE(wait_output("Please connect your Dongle.", searching + 2));
+   auto between = measure();
+   EXPECT_EQ(between.second, counts.back().second - 1) << "threads";
+   EXPECT_EQ(between.first, counts.back().first - 1) << "descriptors (the server socket)";
 }
 
 TEST_F(program, asks_for_access_on_every_pass_when_the_dongle_cannot_be_opened)
