@@ -68,6 +68,8 @@ protected:
       env["ZWL_UPDATE_URL"] = "https://127.0.0.1:9/updates/linuxversion.txt";
       env["PATH"] = recorder_->dir().string() + ":" + env["PATH"];
       env.erase("XMODIFIERS");
+      for (auto const& [name, value] : extra_env_)
+         env[name] = value;
       return env;
    }
 
@@ -78,7 +80,7 @@ protected:
          port = sim_->port();
       program_ = std::make_unique<child_process>(
          std::vector<std::string>{std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane"},
-         program_env(port), child_process::options{.output_file = dir_ / "program.log"});
+         program_env(port), child_process::options::to_file(dir_ / "program.log"));
       window_ = screen_->wait_window(window_title);
    }
 
@@ -134,6 +136,17 @@ protected:
    std::unique_ptr<simulator> sim_;
    std::unique_ptr<child_process> program_;
    std::string window_;
+   environment extra_env_;  // set before start_program
+   std::unique_ptr<update_host_peer> update_;
+
+   // The update check of the program goes to the test's update host.
+   void use_update_host(std::string const& which = "good/linuxversion.txt")
+   {
+      update_ = std::make_unique<update_host_peer>(dir_.path());
+      extra_env_["ZWL_UPDATE_URL"] = update_->url(which);
+      extra_env_["CURL_CA_BUNDLE"] = update_->certificate().string();
+      extra_env_["TMPDIR"] = dir_.path().string();
+   }
 };
 
 }  // namespace controls_test

@@ -112,53 +112,7 @@ TEST_F(Messages, AServerUrlReachesTheOpenerAsOneArgumentAndStartsNothingElse)
    EXPECT_FALSE(fs::exists(marker));
 }
 
-// An HTTPS update host that offers a newer build, so that "Check for
-// updates" asks its question while the session runs.
-class update_host_peer {
-public:
-   explicit update_host_peer(fs::path const& dir)
-   {
-      cert_ = dir / "update.pem";
-      auto key = dir / "update.key";
-      auto r = run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                    "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-keyout",
-                    key.string(), "-out", cert_.string(), "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"},
-                   current_environment());
-      if (r.status != 0)
-         throw std::runtime_error("openssl failed: " + r.output);
-      auto file = dir / "update-file";
-      write_file(file, "#!/bin/sh\nexit 0\n");
-      process_ = std::make_unique<child_process>(
-         std::vector<std::string>{"/usr/bin/python3",
-                                  std::string(ZWL_SOURCE_DIR) + "/tools/update_host.py",
-                                  "--cert", cert_.string(), "--key", key.string(), "--file",
-                                  file.string(), "--log", (dir / "update.log").string()},
-         current_environment(), child_process::options{.pipe_stdout = true});
-      std::string line;
-      char c;
-      while (::read(process_->stdout_fd(), &c, 1) == 1 && c != '\n')
-         line += c;
-      port_ = std::atoi(line.c_str());
-      if (port_ <= 0)
-         throw std::runtime_error("the update host did not start");
-   }
-   std::string url() const
-   {
-      return "https://127.0.0.1:" + std::to_string(port_) + "/good/linuxversion.txt";
-   }
-   fs::path const& certificate() const { return cert_; }
-
-private:
-   fs::path cert_;
-   std::unique_ptr<child_process> process_;
-   int port_ = 0;
-};
-
-class MessagesWithUpdate : public app_fixture {
-protected:
-   std::unique_ptr<update_host_peer> update_;
-};
+class MessagesWithUpdate : public app_fixture {};
 
 // The update question of the "good" offer is a two-button dialog.
 bool question_up(image const& img)
@@ -183,19 +137,11 @@ spot question_cancel_button(image const& img)
 
 TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer)
 {
-   update_ = std::make_unique<update_host_peer>(dir_.path());
+   use_update_host();
    dongle_->serial("SIM0001");
    dongle_->set("present");
    start_simulator();
-   // The program's own environment names the update host and trusts it.
-   auto env = program_env(sim_->port());
-   env["ZWL_UPDATE_URL"] = update_->url();
-   env["CURL_CA_BUNDLE"] = update_->certificate().string();
-   env["TMPDIR"] = dir_.path().string();
-   program_ = std::make_unique<child_process>(
-      std::vector<std::string>{std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane"}, env,
-      child_process::options{.output_file = dir_ / "program.log"});
-   window_ = screen_->wait_window(window_title);
+   start_program();
 
    // The silent check at start-up finds the offer and asks: say no.
    ASSERT_TRUE(shows(question_up, 10s));
@@ -222,9 +168,11 @@ TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer
    ASSERT_TRUE(shows([](image const& img) { return !question_up(img) && page_shown(img); }));
    std::this_thread::sleep_for(200ms);
    image after_answer(shot("after-answer"));
-   for (auto const& c : page_controls)
-      if (c.mask == 0x10 || c.mask == 0x08)
+   for (auto const& c : page_controls) {
+      if (c.mask == 0x10 || c.mask == 0x08) {
          EXPECT_GT(patch_brightness(after_answer, c.at), 90.0) << c.name << " not enabled";
+      }
+   }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
          return serial_box_enabled(img, *reference_) == ((flags & 1) != 0);
       });
       EXPECT_TRUE(ok) << "flags " << hex << " not shown as expected";
-      if (!ok) {
+      if (!ok && reference_) {
          // Name what is off, for the failure report.
          image img(shot("mismatch"));
          for (auto const& c : page_controls) {

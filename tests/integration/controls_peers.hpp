@@ -97,8 +97,8 @@ public:
          argv.push_back("--demo");
       process_ = std::make_unique<child_process>(
          argv, current_environment(),
-         child_process::options{.pipe_stdin = true, .pipe_stdout = true});
-      reader_ = std::thread([this] { read_events(); });
+         child_process::options::piped(true));
+      reader_ = std::thread([this, fd = process_->stdout_fd()] { read_events(fd); });
       auto listening = wait_event([](rapidjson::Value const& e) {
          return std::string_view(e["event"].GetString()) == "listening";
       });
@@ -114,10 +114,12 @@ public:
       }
       catch (...) {
       }
-      process_->wait_exit(2s);
-      process_.reset();  // kills it if needed and closes its stdout
+      if (!process_->wait_exit(2s))
+         process_->kill_now();
+      // Its end of the pipe is closed now: the reader sees the end and stops.
       if (reader_.joinable())
          reader_.join();
+      process_.reset();
    }
 
    std::uint16_t port() const { return port_; }
@@ -219,12 +221,12 @@ public:
    }
 
 private:
-   void read_events()
+   void read_events(int fd)
    {
       std::string buffer;
       char chunk[4096];
       for (;;) {
-         ssize_t n = ::read(process_->stdout_fd(), chunk, sizeof chunk);
+         ssize_t n = ::read(fd, chunk, sizeof chunk);
          if (n <= 0)
             return;
          buffer.append(chunk, static_cast<std::size_t>(n));
@@ -302,6 +304,51 @@ public:
 
 private:
    fs::path dir_;
+};
+
+// The update host of the tests (tools/update_host.py) over HTTPS on
+// loopback, with a certificate of its own that the program is told to trust.
+class update_host_peer {
+public:
+   explicit update_host_peer(fs::path const& dir)
+   {
+      cert_ = dir / "update.pem";
+      auto key = dir / "update.key";
+      auto r = run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-keyout",
+                    key.string(), "-out", cert_.string(), "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"},
+                   current_environment());
+      if (r.status != 0)
+         throw std::runtime_error("openssl failed: " + r.output);
+      auto file = dir / "update-file";
+      write_file(file, "#!/bin/sh\nexit 0\n");
+      process_ = std::make_unique<child_process>(
+         std::vector<std::string>{"/usr/bin/python3",
+                                  std::string(ZWL_SOURCE_DIR) + "/tools/update_host.py",
+                                  "--cert", cert_.string(), "--key", key.string(), "--file",
+                                  file.string(), "--log", (dir / "update.log").string()},
+         current_environment(), child_process::options::piped(false));
+      std::string line;
+      char c;
+      while (::read(process_->stdout_fd(), &c, 1) == 1 && c != '\n')
+         line += c;
+      port_ = std::atoi(line.c_str());
+      if (port_ <= 0)
+         throw std::runtime_error("the update host did not start");
+   }
+   // The description URL of one of the host's cases ("good" offers a newer
+   // build; "/hang" never answers).
+   std::string url(std::string const& which = "good/linuxversion.txt") const
+   {
+      return "https://127.0.0.1:" + std::to_string(port_) + "/" + which;
+   }
+   fs::path const& certificate() const { return cert_; }
+
+private:
+   fs::path cert_;
+   std::unique_ptr<child_process> process_;
+   int port_ = 0;
 };
 
 }  // namespace controls_test

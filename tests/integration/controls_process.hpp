@@ -5,7 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,22 @@ inline environment current_environment()
    return env;
 }
 
+// The file a program name stands for: a path as given, otherwise the first
+// executable of that name on the PATH of env.
+inline std::string find_program(std::string const& name, environment const& env)
+{
+   if (name.find('/') != std::string::npos)
+      return name;
+   auto path = env.count("PATH") ? env.at("PATH") : std::string("/usr/bin:/bin");
+   std::istringstream dirs(path);
+   for (std::string dir; std::getline(dirs, dir, ':');) {
+      auto candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0)
+         return candidate;
+   }
+   return name;
+}
+
 // A running child. Its stdin and stdout can be pipes to this process; its
 // stderr goes to a file (or this process's stderr). Killed when destroyed.
 class child_process {
@@ -94,6 +111,26 @@ public:
       bool pipe_stdout = false;
       std::optional<fs::path> output_file;  // stdout and stderr, when not piped
       std::vector<int> keep_fds;             // passed on at the same numbers
+
+      static options piped(bool stdin_too)
+      {
+         options o;
+         o.pipe_stdin = stdin_too;
+         o.pipe_stdout = true;
+         return o;
+      }
+      static options to_file(fs::path file)
+      {
+         options o;
+         o.output_file = std::move(file);
+         return o;
+      }
+      static options keeping(std::vector<int> fds)
+      {
+         options o;
+         o.keep_fds = std::move(fds);
+         return o;
+      }
    };
 
    child_process(std::vector<std::string> argv, environment const& env, options opts)
@@ -104,23 +141,6 @@ public:
          throw std::runtime_error("pipe failed");
       if (opts.pipe_stdout && pipe2(out_pipe, O_CLOEXEC) != 0)
          throw std::runtime_error("pipe failed");
-
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      if (opts.pipe_stdin)
-         posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-      else
-         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-      if (opts.pipe_stdout)
-         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-      else if (opts.output_file)
-         posix_spawn_file_actions_addopen(&actions, 1, opts.output_file->c_str(),
-                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (opts.output_file)
-         posix_spawn_file_actions_addopen(&actions, 2, opts.output_file->c_str(),
-                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
-      for (int fd : opts.keep_fds)
-         posix_spawn_file_actions_adddup2(&actions, fd, fd);  // clears FD_CLOEXEC
 
       std::vector<char*> args;
       for (auto& a : argv)
@@ -133,9 +153,42 @@ public:
       for (auto& e : env_strings)
          envp.push_back(e.data());
       envp.push_back(nullptr);
+      int out_fd = -1;
+      if (!opts.pipe_stdout && opts.output_file)
+         out_fd = ::open(opts.output_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      // The program to run, looked up on the child's PATH before forking
+      // (only async-signal-safe calls may follow the fork).
+      std::string program = find_program(argv[0], env);
+      pid_t parent = getpid();
 
-      int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-      posix_spawn_file_actions_destroy(&actions);
+      pid_ = fork();
+      if (pid_ == 0) {
+         // A peer must not outlive a test that dies (a crash, a time-out):
+         // it would hold on to its X server, port and files.
+         prctl(PR_SET_PDEATHSIG, SIGKILL);
+         if (getppid() != parent)
+            _exit(127);
+         dup2(opts.pipe_stdin ? in_pipe[0] : null_fd, 0);
+         if (opts.pipe_stdout)
+            dup2(out_pipe[1], 1);
+         else if (out_fd >= 0)
+            dup2(out_fd, 1);
+         if (out_fd >= 0)
+            dup2(out_fd, 2);
+         for (int fd : opts.keep_fds) {
+            int flags = fcntl(fd, F_GETFD);
+            if (flags >= 0)
+               fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+         }
+         execve(program.c_str(), args.data(), envp.data());
+         _exit(127);
+      }
+      int rc = pid_ < 0 ? errno : 0;
+      if (out_fd >= 0)
+         close(out_fd);
+      if (null_fd >= 0)
+         close(null_fd);
       if (opts.pipe_stdin)
          close(in_pipe[0]);
       if (opts.pipe_stdout)
@@ -152,15 +205,23 @@ public:
          close(stdin_fd_);
       if (stdout_fd_ >= 0)
          close(stdout_fd_);
-      if (!exited_) {
-         kill(pid_, SIGKILL);
-         int status = 0;
-         waitpid(pid_, &status, 0);
-      }
+      kill_now();
    }
 
    child_process(child_process const&) = delete;
    child_process& operator=(child_process const&) = delete;
+
+   // Ends the child at once (when it is still running) and reaps it.
+   void kill_now()
+   {
+      if (exited_)
+         return;
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      exited_ = true;
+      status_ = 128 + SIGKILL;
+   }
 
    pid_t pid() const { return pid_; }
    int stdout_fd() const { return stdout_fd_; }
@@ -217,7 +278,7 @@ struct run_result {
 inline run_result run(std::vector<std::string> argv, environment const& env,
                       std::chrono::milliseconds timeout = 20s)
 {
-   child_process child(std::move(argv), env, {.pipe_stdout = true});
+   child_process child(std::move(argv), env, child_process::options::piped(false));
    run_result result;
    auto until = clock_type::now() + timeout;
    char buf[4096];

@@ -30,7 +30,7 @@ public:
       process_ = std::make_unique<child_process>(
          std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                   "1280x1024x24", "-nolisten", "tcp"},
-         current_environment(), child_process::options{.keep_fds = {fds[1]}});
+         current_environment(), child_process::options::keeping({fds[1]}));
       close(fds[1]);
       std::string number;
       auto until = clock_type::now() + 10s;

@@ -73,6 +73,16 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroDuringASession)
    close_and_expect_status_zero();
 }
 
+TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheUpdateCheckWaitsForItsHost)
+{
+   use_update_host("hang");  // the host accepts and never answers
+   start_program(9);
+   ASSERT_TRUE(eventually([&] {
+      return read_file(dir_ / "update.log").find("/hang") != std::string::npos;
+   }));
+   close_and_expect_status_zero();
+}
+
 TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheConnectionErrorShows)
 {
    dongle_->set("present");
