@@ -21,7 +21,11 @@ TEST_F(Demo, ThePageComesUpQuicklyAndSearchAndKnownIdsOfferInverters)
    ASSERT_TRUE(shows(page_shown, 10s));
    double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
    std::printf("program start to control page: %.2f s\n", seconds);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+   EXPECT_LT(seconds, 15.0);  // an instrumented build is several times slower
+#else
    EXPECT_LT(seconds, 5.0);
+#endif
 
    // The demo sends its known ids with the page.
    click(known_ids_button);

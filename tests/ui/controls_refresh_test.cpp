@@ -86,6 +86,10 @@ private:
 
 class ControlsRefresh : public ::testing::Test {
 protected:
+   // A waiting thread may still be letting go of the UI lock after its post
+   // ran; the lock must outlive that.
+   void TearDown() override { std::lock_guard lock(ui_mutex); }
+
    void message0(std::uint8_t flags)
    {
       controls::request_controls(
