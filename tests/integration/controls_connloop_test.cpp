@@ -114,3 +114,38 @@ TEST_F(ConnectionLoop, DongleUpdatingFlagChoosesTheNextPassesStatusPage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConnectionLoop, UnpluggingTheDongleUnderAnOpenDialogLeadsBackToWorkingOrder)
+{
+   start_session();
+   sim_->message(0, "1f");
+   ASSERT_TRUE(shows(page_shown));
+   sim_->message(2, "00010000");
+   ASSERT_TRUE(shows([](image const& img) { return blue_at(img, dialog_ok); }));
+
+   // The dongle goes: its next read fails and it is gone from the bus.
+   dongle_->set("absent");
+   dongle_->input("fail");
+   ASSERT_TRUE(shows([](image const& img) {
+      return shows_text(img, status_text_line, "Please connect your Dongle.");
+   }));
+
+   // Plugged in again, the next session works as before.
+   auto from = sim_->event_count();
+   dongle_->set("present");
+   auto after = sim_->wait_handshake(from);
+   sim_->wait_requests(after, 2);
+   sim_->message(0, "1f");
+   ASSERT_TRUE(shows(page_shown));
+   auto before = sim_->event_count();
+   click(page_controls[14].at);  // Turn on
+   auto sent = sim_->wait_requests(before, 1);
+   EXPECT_EQ(sent, std::vector<std::string>{turn_on_frame});
+   // A status code shows again: the guard of the lost dialog was cleared.
+   sim_->message(2, "00000000");
+   EXPECT_TRUE(shows([](image const& img) { return blue_at(img, dialog_ok); }));
+}
+
+}  // namespace

@@ -98,6 +98,12 @@ TEST_F(Entry, ANewPageResetsThePercentagesButKeepsTheSerialNumber)
 {
    type_into(active_percent_box, "7");
    type_into(serial_box, "116012345678");
+   // The keys and the server's message take different roads: let the keys
+   // land first.
+   ASSERT_TRUE(shows([](image const& img) {
+      return shows_text(img, active_percent_text, "7") &&
+             shows_text(img, serial_box_text, "116012345678");
+   }));
    sim_->message(0, "1f");
    sim_->sync();
    std::this_thread::sleep_for(200ms);

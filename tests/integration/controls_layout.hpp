@@ -84,6 +84,9 @@ inline area selector_row_line(int index)
 inline spot const selector_ok = {450, 370};
 inline spot const selector_cancel = {350, 370};
 
+// The text inside the "Active power limit" percentage box.
+inline area const active_percent_text = {140, 219, 252, 240};
+
 // The text inside the serial-number box.
 inline area const serial_box_text = {20, 75, 214, 96};
 
