@@ -136,6 +136,7 @@ enum class cursor_tracking : int { entering = 0, hovering = 1, leaving = 2 };
 enum class cursor_type : unsigned { arrow = 68, ibeam = 152 };
 
 struct host_view_record;
+struct host_access;
 class window;
 
 // The host half of a view. A view built on a window is registered with the
@@ -177,7 +178,11 @@ public:
    void detach_host() { record_ = nullptr; }  // the loop's close, UI thread
 
 protected:
+   // Repaints the whole window now through one group; the area is accepted
+   // and does not limit the drawing. Does nothing without an open window.
    void host_redraw(rect area);
+
+   friend struct host_access;
 
 private:
    host_view_record* record_ = nullptr;

@@ -1,0 +1,3 @@
+#include "core/shared_flags.hpp"
+
+std::atomic<bool> dongle_updating{false};

@@ -1,0 +1,41 @@
+// Tiles: children side by side (htile) or one above the other (vtile).
+// Each child gets at least its minimum; the extra space is shared out in
+// proportion to the children's stretch, never beyond a child's maximum.
+#pragma once
+
+#include "elements/composite.hpp"
+
+namespace cycfi::elements {
+
+class vtile_element : public composite_base {
+public:
+   view_limits limits(basic_context const& ctx) const override;
+   void layout(context const& ctx) override;
+};
+
+class htile_element : public composite_base {
+public:
+   view_limits limits(basic_context const& ctx) const override;
+   void layout(context const& ctx) override;
+};
+
+using vtile_composite = vector_composite<vtile_element>;
+using htile_composite = vector_composite<htile_element>;
+
+// vtile(a, b, ...) and htile(a, b, ...): each argument a value element or a
+// shared pointer to one.
+template <typename... E>
+auto vtile(E&&... elements)
+{
+   return array_composite<sizeof...(E), vtile_element>(
+      detail::to_element_ptrs(std::forward<E>(elements)...));
+}
+
+template <typename... E>
+auto htile(E&&... elements)
+{
+   return array_composite<sizeof...(E), htile_element>(
+      detail::to_element_ptrs(std::forward<E>(elements)...));
+}
+
+}  // namespace cycfi::elements

@@ -1,0 +1,83 @@
+// Top-level windows: creation, mapping, naming, the close protocol and size.
+#include "host/window.hpp"
+#include "host/host_state.hpp"
+
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace cycfi::elements {
+
+namespace {
+
+// Key presses, button presses and releases, exposure. The view replaces it.
+constexpr long initial_event_mask =
+   KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
+
+}  // namespace
+
+window::window(std::string const& name, int /*style: every window is decorated*/, rect const& bounds)
+ : record_(new host_window_record) {
+   record_->owner = this;
+
+   Display* display = process_display();
+   if (!display) {
+      std::puts("No display found.");
+      std::fflush(stdout);
+      std::abort();
+   }
+
+   int screen = DefaultScreen(display);
+   XSetWindowAttributes attributes{};
+   attributes.background_pixel = WhitePixel(display, screen);
+
+   // The right and bottom of the bounds are the size itself.
+   record_->x_window = XCreateWindow(
+      display, RootWindow(display, screen),
+      static_cast<int>(bounds.left), static_cast<int>(bounds.top),
+      to_x_dimension(bounds.right), to_x_dimension(bounds.bottom),
+      1, DefaultDepth(display, screen), InputOutput, DefaultVisual(display, screen),
+      CWBackPixel, &attributes);
+
+   XSelectInput(display, record_->x_window, initial_event_mask);
+   XMapWindow(display, record_->x_window);
+   XStoreName(display, record_->x_window, name.c_str());
+
+   // Ask the window manager for a close request instead of killing the
+   // connection (ICCCM 4.2.8.1).
+   Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", True);
+   if (delete_atom != None)
+      XSetWMProtocols(display, record_->x_window, &delete_atom, 1);
+   XFlush(display);
+}
+
+window::~window() {
+   // The view outlives its window object in some callers: cut its link so a
+   // later close does not call into this destroyed object.
+   if (record_->view)
+      record_->view->win = nullptr;
+   delete record_;
+}
+
+extent window::size() const {
+   Display* display = process_display();
+   Window root;
+   int x, y;
+   unsigned width, height, border, depth;
+   if (!display || record_->closed || !XGetGeometry(display, record_->x_window, &root, &x, &y,
+                                 &width, &height, &border, &depth))
+      return {0, 0};
+   return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void window::size(extent const& p) {
+   Display* display = process_display();
+   if (!display || record_->closed)
+      return;
+   XResizeWindow(display, record_->x_window, to_x_dimension(p.x), to_x_dimension(p.y));
+   XFlush(display);
+}
+
+}  // namespace cycfi::elements

@@ -1,0 +1,461 @@
+#!/usr/bin/python3
+"""Control-server simulator: a TLS 1.2 server on loopback for tests and demos.
+
+It requires a client certificate, records every frame the client sends and
+sends the server frames it is told to. Run it with Debian's own interpreter
+(/usr/bin/python3); it needs nothing beyond the standard library.
+
+    control_server_sim.py --identity NAME=CERT,KEY [--identity ...]
+                          --client-ca FILE [--port N] [--demo]
+
+Every identity is a certificate file (PEM; a file holding two certificates
+presents a two-certificate chain) and its key; the first one is presented
+until an "identity" command picks another.
+
+Output, on stdout, one JSON object per line:
+    {"event": "listening", "port": P}
+    {"event": "accepted", "conn": N}
+    {"event": "handshake", "conn": N, "client": SUBJECT-CN}
+    {"event": "frame", "conn": N, "kind": "request", "command": C,
+     "length": L, "payload": HEX, "raw": HEX}
+    {"event": "frame", "conn": N, "kind": "relay", "type": T, "length": L,
+     "raw": HEX}
+    {"event": "frame", "conn": N, "kind": "unknown", "raw": HEX}
+    {"event": "alert", "conn": N, "level": L, "description": D}
+       (an alert record the client sent in clear, during the handshake)
+    {"event": "tls_error", "conn": N, "reason": TEXT}
+    {"event": "closed", "conn": N, "by": "client" | "server"}
+    {"event": "pong", "tag": TEXT}
+    {"event": "error", "message": TEXT}          (a command it did not take)
+
+Input, on stdin, one command per line; CONN is a connection number or
+"last" (the newest connection):
+    identity NAME            certificate for connections accepted from now on
+    handshake_cut N          the next connection: after the ClientHello send
+                             only N bytes of the server's first flight, then
+                             close (0: close right after the ClientHello)
+    send CONN HEX            send the bytes as one TLS record
+    split CONN N HEX         send the bytes in records of N bytes each
+    message CONN TYPE [HEX]  send an application message (route 0)
+    route CONN R TYPE [HEX]  send a frame for route R (one-byte length)
+    close CONN               send close_notify, then close the socket
+    abort CONN               close the socket without close_notify
+    ping TAG                 answered with a pong once all before it is done
+    quit                     end the simulator
+
+--demo answers the client's requests with sample frames (DEMO_REPLIES below),
+for trying the program without the vendor's server.
+"""
+
+import argparse
+import json
+import os
+import selectors
+import socket
+import ssl
+import sys
+
+
+def emit(event, **fields):
+    fields = {"event": event, **fields}
+    sys.stdout.write(json.dumps(fields) + "\n")
+    sys.stdout.flush()
+
+
+def padded(length):
+    return 0 if length == 0 else ((length - 1) | 15) + 1
+
+
+def app_frame(msg_type, payload=b""):
+    """A route-0 server frame: route, type, 16-bit length, padded payload."""
+    n = len(payload)
+    return bytes([0, msg_type, n >> 8, n & 0xFF]) + payload + bytes(padded(n) - n)
+
+
+def route_frame(route, frame_type, payload=b""):
+    """A frame for any other route: route, type, one-byte length, payload."""
+    n = len(payload)
+    return bytes([route, frame_type, n]) + payload + bytes(padded(n) - n)
+
+
+class ClientStream:
+    """Cuts the client's plaintext into request frames (route 1) and relay
+    frames (route 0)."""
+
+    def __init__(self):
+        self.buffer = b""
+
+    def feed(self, data):
+        self.buffer += data
+        frames = []
+        while self.buffer:
+            route = self.buffer[0]
+            if route == 1:
+                if len(self.buffer) < 4:
+                    break
+                length = self.buffer[2] << 8 | self.buffer[3]
+                size = 4 + padded(length)
+                if len(self.buffer) < size:
+                    break
+                raw = self.buffer[:size]
+                frames.append({"kind": "request", "command": raw[1], "length": length,
+                               "payload": raw[4:4 + length].hex(), "raw": raw.hex()})
+            elif route == 0:
+                if len(self.buffer) < 3:
+                    break
+                length = self.buffer[2]
+                size = 3 + min(padded(length), 64)
+                if len(self.buffer) < size:
+                    break
+                raw = self.buffer[:size]
+                frames.append({"kind": "relay", "type": raw[1], "length": length,
+                               "raw": raw.hex()})
+            else:
+                size = len(self.buffer)
+                raw = self.buffer
+                frames.append({"kind": "unknown", "raw": raw.hex()})
+            self.buffer = self.buffer[size:]
+        return frames
+
+
+class Connection:
+    def __init__(self, server, number, sock, context, cut):
+        self.server = server
+        self.number = number
+        self.sock = sock
+        self.incoming = ssl.MemoryBIO()
+        self.outgoing = ssl.MemoryBIO()
+        self.tls = context.wrap_bio(self.incoming, self.outgoing, server_side=True)
+        self.handshaken = False
+        self.cut = cut              # bytes of the first flight to send, or None
+        self.sniffing = b""         # raw client records seen during the handshake
+        self.client_encrypting = False
+        self.stream = ClientStream()
+        self.open = True
+
+    def fileno(self):
+        return self.sock.fileno()
+
+    def flush(self, limit=None):
+        data = self.outgoing.read()
+        if limit is not None:
+            data = data[:limit]
+        if data:
+            try:
+                self.sock.sendall(data)
+            except OSError:
+                self.finish("client")
+
+    def sniff_alerts(self, data):
+        """Reports alert records that the client sends before it encrypts."""
+        if self.client_encrypting:
+            return
+        self.sniffing += data
+        while len(self.sniffing) >= 5:
+            content_type = self.sniffing[0]
+            length = self.sniffing[3] << 8 | self.sniffing[4]
+            if len(self.sniffing) < 5 + length:
+                break
+            body = self.sniffing[5:5 + length]
+            self.sniffing = self.sniffing[5 + length:]
+            if content_type == 20:
+                self.client_encrypting = True
+                return
+            if content_type == 21 and length == 2:
+                emit("alert", conn=self.number, level=body[0], description=body[1])
+
+    def readable(self):
+        try:
+            data = self.sock.recv(65536)
+        except OSError:
+            data = b""
+        if not data:
+            self.finish("client")
+            return
+        self.sniff_alerts(data)
+        self.incoming.write(data)
+        if not self.handshaken:
+            self.step_handshake()
+        if self.handshaken and self.open:
+            self.read_plaintext()
+
+    def step_handshake(self):
+        try:
+            self.tls.do_handshake()
+        except ssl.SSLWantReadError:
+            if self.cut is not None and self.outgoing.pending:
+                # The ClientHello is in: the first flight waits in the BIO.
+                self.flush(self.cut)
+                self.finish("server")
+                return
+            self.flush()
+            return
+        except (ssl.SSLError, OSError) as error:
+            emit("tls_error", conn=self.number, reason=str(error))
+            self.flush()
+            self.finish("server")
+            return
+        self.flush()
+        self.handshaken = True
+        peer = self.tls.getpeercert() or {}
+        client = ""
+        for rdn in peer.get("subject", ()):
+            for key, value in rdn:
+                if key == "commonName":
+                    client = value
+        emit("handshake", conn=self.number, client=client)
+        self.server.on_handshake(self)
+
+    def read_plaintext(self):
+        while self.open:
+            try:
+                data = self.tls.read(65536)
+            except ssl.SSLWantReadError:
+                break
+            except ssl.SSLZeroReturnError:
+                self.flush()
+                self.finish("client")
+                return
+            except (ssl.SSLError, OSError) as error:
+                emit("tls_error", conn=self.number, reason=str(error))
+                self.finish("server")
+                return
+            if not data:
+                break
+            for frame in self.stream.feed(data):
+                emit("frame", conn=self.number, **frame)
+                self.server.on_frame(self, frame)
+        self.flush()
+
+    def send(self, data, record_size=None):
+        if not self.open or not self.handshaken:
+            emit("error", message="connection %d cannot send" % self.number)
+            return
+        step = record_size or max(len(data), 1)
+        for i in range(0, len(data), step):
+            self.tls.write(data[i:i + step])
+            self.flush()
+
+    def close(self, notify):
+        if not self.open:
+            return
+        if notify and self.handshaken:
+            try:
+                self.tls.unwrap()
+            except (ssl.SSLError, OSError):
+                pass
+            self.flush()
+        self.finish("server")
+
+    def finish(self, by):
+        if not self.open:
+            return
+        self.open = False
+        self.server.forget(self)
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+        emit("closed", conn=self.number, by=by)
+
+
+def make_context(cert, key, client_ca):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.maximum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(cert, key)
+    context.verify_mode = ssl.CERT_REQUIRED
+    context.load_verify_locations(cafile=client_ca)
+    return context
+
+
+# Demo mode: what the simulator answers to each request, by command byte.
+# Each entry takes the request's payload and returns the frames to send.
+def demo_json(msg_type, value, prefix=b""):
+    return [app_frame(msg_type, prefix + json.dumps(value).encode())]
+
+
+DEMO_STATUS_BUSY_ON = app_frame(4, b"\x01")
+DEMO_STATUS_BUSY_OFF = app_frame(4, b"\x00")
+
+DEMO_REPLIES = {
+    # The serial number ends the identification: show every control.
+    252: lambda payload: [app_frame(0, b"\x1f"),
+                          app_frame(11, bytes.fromhex("280000000001" "200000000002"))]
+    if payload else [app_frame(2, b"\x00\x01\x00\x00")],
+    1: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
+    2: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
+    3: lambda payload: [app_frame(2, b"\x00\x02\x00\x00")],
+    6: lambda payload: [DEMO_STATUS_BUSY_ON] + demo_json(3, {
+        "t": "System configuration",
+        "d": {"Grid": [{"n": "Voltage", "v": 230.0, "u": "V"},
+                       {"n": "Frequency", "v": 50.0, "u": "Hz"}],
+              "Limits": [{"n": "Active power", "v": 100, "u": "%"}]},
+        "i": 0, "c": 6}) + [DEMO_STATUS_BUSY_OFF],
+    8: lambda payload: demo_json(6, [
+        {"m": "Grid overvoltage", "s": "2025-05-01 10:00", "e": "2025-05-01 10:05"},
+        {"m": "Isolation fault", "s": "2025-05-02 08:30", "e": "2025-05-02 08:31"}]),
+    10: lambda payload: demo_json(5, {
+        "d": "Choose the power limit",
+        "w": "Change the power limit now?",
+        "a": [{"i": 1, "d": "600 W"}, {"i": 2, "d": "800 W"}]}, prefix=b"\x10"),
+    14: lambda payload: demo_json(3, {
+        "t": "Run data",
+        "d": {"DC": [{"n": "PV voltage", "v": 35.2, "u": "V"}],
+              "AC": [{"n": "Power", "v": 412, "u": "W"}]},
+        "i": 0, "c": 14}),
+    15: lambda payload: demo_json(8, {
+        "c": 21, "q": [{"q": "Energy today (kWh)", "n": True},
+                       {"q": "Note", "n": False}]}),
+    18: lambda payload: demo_json(3, {
+        "t": "Device info", "d": {"Inverter": [{"n": "Firmware", "v": "1.0.7"}]}}),
+    247: lambda payload: [app_frame(12, b"")] + (
+        [app_frame(12, bytes.fromhex("280000000001") + b" Roof"),
+         app_frame(12, bytes.fromhex("200000000002") + b" Garage")]
+        if payload[:1] == b"\x01" else []),
+    255: lambda payload: [app_frame(2, b"\x00\x03\x00\x00")],
+}
+
+
+class Server:
+    def __init__(self, identities, client_ca, port, demo):
+        self.contexts = {name: make_context(cert, key, client_ca)
+                         for name, (cert, key) in identities.items()}
+        self.identity = next(iter(identities))
+        self.demo = demo
+        self.next_cut = None
+        self.connections = {}
+        self.count = 0
+        self.selector = selectors.DefaultSelector()
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(16)
+        self.selector.register(self.listener, selectors.EVENT_READ, "listen")
+        try:
+            self.selector.register(sys.stdin, selectors.EVENT_READ, "stdin")
+        except (OSError, ValueError):
+            # stdin is a file or /dev/null (a demo run in the background):
+            # nothing drives the simulator but the client.
+            pass
+        self.command_buffer = b""
+        self.running = True
+        emit("listening", port=self.listener.getsockname()[1])
+
+    def forget(self, conn):
+        if self.connections.pop(conn.number, None) is not None:
+            try:
+                self.selector.unregister(conn.sock)
+            except (KeyError, ValueError):
+                pass
+
+    def accept(self):
+        sock, _ = self.listener.accept()
+        self.count += 1
+        conn = Connection(self, self.count, sock, self.contexts[self.identity], self.next_cut)
+        self.next_cut = None
+        self.connections[conn.number] = conn
+        self.selector.register(sock, selectors.EVENT_READ, conn)
+        emit("accepted", conn=conn.number)
+
+    def on_handshake(self, conn):
+        pass
+
+    def on_frame(self, conn, frame):
+        if not self.demo or frame["kind"] != "request":
+            return
+        reply = DEMO_REPLIES.get(frame["command"])
+        if reply:
+            for data in reply(bytes.fromhex(frame["payload"])):
+                conn.send(data)
+
+    def connection(self, name):
+        if name == "last":
+            return self.connections.get(self.count)
+        return self.connections.get(int(name))
+
+    def command(self, line):
+        words = line.split()
+        if not words:
+            return
+        verb, args = words[0], words[1:]
+        try:
+            if verb == "identity":
+                if args[0] not in self.contexts:
+                    raise ValueError("no identity " + args[0])
+                self.identity = args[0]
+            elif verb == "handshake_cut":
+                self.next_cut = int(args[0])
+            elif verb == "ping":
+                emit("pong", tag=args[0] if args else "")
+            elif verb == "quit":
+                self.running = False
+            else:
+                conn = self.connection(args[0])
+                if conn is None:
+                    raise ValueError("no connection " + args[0])
+                if verb == "send":
+                    conn.send(bytes.fromhex("".join(args[1:])))
+                elif verb == "split":
+                    conn.send(bytes.fromhex("".join(args[2:])), int(args[1]))
+                elif verb == "message":
+                    conn.send(app_frame(int(args[1]), bytes.fromhex("".join(args[2:]))))
+                elif verb == "route":
+                    conn.send(route_frame(int(args[1]), int(args[2]),
+                                          bytes.fromhex("".join(args[3:]))))
+                elif verb == "close":
+                    conn.close(True)
+                elif verb == "abort":
+                    conn.close(False)
+                else:
+                    raise ValueError("unknown command " + verb)
+        except (IndexError, ValueError) as error:
+            emit("error", message="%s: %s" % (line, error))
+
+    def read_commands(self):
+        data = os.read(sys.stdin.fileno(), 65536)
+        if not data:
+            # The test that drives us is gone; a demo goes on alone.
+            self.selector.unregister(sys.stdin)
+            self.running = self.demo
+            return
+        self.command_buffer += data
+        while b"\n" in self.command_buffer:
+            line, self.command_buffer = self.command_buffer.split(b"\n", 1)
+            self.command(line.decode())
+
+    def run(self):
+        while self.running:
+            for key, _ in self.selector.select():
+                if key.data == "listen":
+                    self.accept()
+                elif key.data == "stdin":
+                    self.read_commands()
+                elif key.data.open:
+                    key.data.readable()
+        for conn in list(self.connections.values()):
+            conn.close(False)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--identity", action="append", required=True,
+                        help="NAME=CERT,KEY")
+    parser.add_argument("--client-ca", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--demo", action="store_true")
+    options = parser.parse_args()
+    identities = {}
+    for item in options.identity:
+        name, files = item.split("=", 1)
+        cert, key = files.split(",", 1)
+        identities[name] = (cert, key)
+    server = Server(identities, options.client_ca, options.port, options.demo)
+    try:
+        server.run()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

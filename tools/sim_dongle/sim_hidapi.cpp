@@ -1,0 +1,406 @@
+// Simulated dongle: a stand-in for Debian's libhidapi-hidraw.so.0.
+//
+// Built with the same SONAME and the same C symbols as the real library, so a
+// program linked against hidapi picks it up when its directory comes first on
+// LD_LIBRARY_PATH. It presents at most one device, vendor 0x1902, product
+// 0x0002, at the path "/dev/hidraw-sim0".
+//
+// Control: the environment variable ZWL_SIM_DONGLE_DIR names a directory that
+// the test owns. Every file in it is optional and re-read when it matters, so
+// a test changes the device while the program runs just by writing files:
+//
+//   device   one word: "present", "absent" (the default), "unopenable" (listed
+//            but hid_open_path fails, as without access rights) or "noinit"
+//            (hid_init fails).
+//   serial   the USB serial-number string (first line, ASCII). Without the
+//            file hid_get_serial_number_string fails and leaves the buffer.
+//   input    the script of input reports, appended by the test while the
+//            program runs. Each complete line (ending in '\n') is consumed by
+//            one read, in order, across opens (a replugged device continues
+//            where the script stands):
+//              hex bytes, e.g. "02 05 11 22 33 44 55"  -> one input report
+//              "timeout"  -> the read waits its whole time-out and returns 0
+//              "fail"     -> the read returns -1; the handle is dead from then
+//                            on (every later read or write on it fails), as
+//                            after an unplug
+//            With no complete line pending, a read waits for one up to its
+//            time-out and then returns 0.
+//   written  appended by the library: one line of hex per hid_write (the
+//            bytes as the program wrote them).
+//   log      appended by the library: one line per event ("init", "exit",
+//            "enumerate <device word>", "open", "open-refused", "close",
+//            "read-fail", "serial").
+#include <hidapi/hidapi.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct hid_device_ {
+   bool dead = false;
+};
+
+namespace {
+
+constexpr unsigned short sim_vendor = 0x1902;
+constexpr unsigned short sim_product = 0x0002;
+constexpr char const* sim_path = "/dev/hidraw-sim0";
+
+std::mutex sim_mutex;           // guards the script cursor and the files
+std::size_t script_offset = 0;  // bytes of "input" already consumed
+
+std::string control_file(char const* name)
+{
+   char const* dir = std::getenv("ZWL_SIM_DONGLE_DIR");
+   if (!dir || !*dir)
+      return {};
+   return std::string(dir) + "/" + name;
+}
+
+bool read_file(std::string const& path, std::string& out)
+{
+   out.clear();
+   if (path.empty())
+      return false;
+   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+   if (fd < 0)
+      return false;
+   char buf[4096];
+   for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR)
+         continue;
+      if (n <= 0)
+         break;
+      out.append(buf, static_cast<std::size_t>(n));
+   }
+   ::close(fd);
+   return true;
+}
+
+void append_line(char const* name, std::string const& line)
+{
+   std::string path = control_file(name);
+   if (path.empty())
+      return;
+   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+   if (fd < 0)
+      return;
+   std::string text = line + "\n";
+   // One write per line keeps lines whole for a reader polling the file.
+   ssize_t n = ::write(fd, text.data(), text.size());
+   (void)n;  // a lost record line only weakens the test that reads it
+   ::close(fd);
+}
+
+std::string first_word(std::string const& text)
+{
+   std::size_t b = 0;
+   while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b])))
+      ++b;
+   std::size_t e = b;
+   while (e < text.size() && !std::isspace(static_cast<unsigned char>(text[e])))
+      ++e;
+   return text.substr(b, e - b);
+}
+
+std::string device_state()
+{
+   std::string text;
+   if (!read_file(control_file("device"), text))
+      return "absent";
+   std::string word = first_word(text);
+   return word.empty() ? "absent" : word;
+}
+
+std::string to_hex(unsigned char const* data, std::size_t length)
+{
+   static char const digits[] = "0123456789abcdef";
+   std::string out;
+   for (std::size_t i = 0; i < length; ++i) {
+      if (i)
+         out += ' ';
+      out += digits[data[i] >> 4];
+      out += digits[data[i] & 15];
+   }
+   return out;
+}
+
+std::vector<unsigned char> from_hex(std::string const& line)
+{
+   std::vector<unsigned char> out;
+   int high = -1;
+   for (char c : line) {
+      int v;
+      if (c >= '0' && c <= '9') v = c - '0';
+      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+      else continue;
+      if (high < 0) {
+         high = v;
+      } else {
+         out.push_back(static_cast<unsigned char>(high << 4 | v));
+         high = -1;
+      }
+   }
+   return out;
+}
+
+// Takes the next complete script line, if any. Caller holds sim_mutex.
+bool next_script_line(std::string& line)
+{
+   std::string text;
+   if (!read_file(control_file("input"), text) || text.size() <= script_offset)
+      return false;
+   std::size_t end = text.find('\n', script_offset);
+   if (end == std::string::npos)
+      return false;
+   line = text.substr(script_offset, end - script_offset);
+   script_offset = end + 1;
+   return true;
+}
+
+hid_device_info* make_info()
+{
+   auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+   if (!info)
+      return nullptr;
+   info->path = strdup(sim_path);
+   info->vendor_id = sim_vendor;
+   info->product_id = sim_product;
+   info->serial_number = wcsdup(L"");
+   info->manufacturer_string = wcsdup(L"Simulated");
+   info->product_string = wcsdup(L"Simulated dongle");
+   info->interface_number = 0;
+   info->bus_type = HID_API_BUS_USB;
+   return info;
+}
+
+}  // namespace
+
+extern "C" {
+
+int HID_API_EXPORT HID_API_CALL hid_init(void)
+{
+   std::lock_guard lock(sim_mutex);
+   append_line("log", "init");
+   return device_state() == "noinit" ? -1 : 0;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_exit(void)
+{
+   std::lock_guard lock(sim_mutex);
+   append_line("log", "exit");
+   return 0;
+}
+
+hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
+   unsigned short product_id)
+{
+   std::lock_guard lock(sim_mutex);
+   std::string state = device_state();
+   append_line("log", "enumerate " + state);
+   if (state != "present" && state != "unopenable")
+      return nullptr;
+   if ((vendor_id != 0 && vendor_id != sim_vendor) || (product_id != 0 && product_id != sim_product))
+      return nullptr;
+   return make_info();
+}
+
+void HID_API_EXPORT HID_API_CALL hid_free_enumeration(hid_device_info* devs)
+{
+   while (devs) {
+      hid_device_info* next = devs->next;
+      std::free(devs->path);
+      std::free(devs->serial_number);
+      std::free(devs->manufacturer_string);
+      std::free(devs->product_string);
+      std::free(devs);
+      devs = next;
+   }
+}
+
+HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(char const* path)
+{
+   std::lock_guard lock(sim_mutex);
+   if (!path || std::strcmp(path, sim_path) != 0 || device_state() != "present") {
+      append_line("log", "open-refused");
+      return nullptr;
+   }
+   append_line("log", "open");
+   return new hid_device_;
+}
+
+HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id,
+   unsigned short product_id, wchar_t const* /*serial_number*/)
+{
+   if (vendor_id != sim_vendor || product_id != sim_product)
+      return nullptr;
+   return hid_open_path(sim_path);
+}
+
+void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev)
+{
+   if (!dev)
+      return;
+   std::lock_guard lock(sim_mutex);
+   append_line("log", "close");
+   delete dev;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, unsigned char const* data, size_t length)
+{
+   if (!dev || !data)
+      return -1;
+   std::lock_guard lock(sim_mutex);
+   if (dev->dead)
+      return -1;
+   append_line("written", to_hex(data, length));
+   return static_cast<int>(length);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data,
+   size_t length, int milliseconds)
+{
+   if (!dev || !data)
+      return -1;
+   using clock = std::chrono::steady_clock;
+   auto deadline = clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+   for (;;) {
+      bool scripted_timeout = false;
+      {
+         std::lock_guard lock(sim_mutex);
+         if (dev->dead)
+            return -1;
+         std::string line;
+         if (next_script_line(line)) {
+            std::string word = first_word(line);
+            if (word == "fail") {
+               dev->dead = true;
+               append_line("log", "read-fail");
+               return -1;
+            }
+            if (word != "timeout") {
+               std::vector<unsigned char> report = from_hex(line);
+               std::size_t n = report.size() < length ? report.size() : length;
+               std::memcpy(data, report.data(), n);
+               return static_cast<int>(n);
+            }
+            scripted_timeout = true;
+         }
+      }
+      if (scripted_timeout) {
+         // Waits outside the lock, so writes go on meanwhile, as on a device.
+         if (milliseconds > 0)
+            std::this_thread::sleep_until(deadline);
+         return 0;
+      }
+      if (milliseconds >= 0 && clock::now() >= deadline)
+         return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+   }
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read(hid_device* dev, unsigned char* data, size_t length)
+{
+   return hid_read_timeout(dev, data, length, -1);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int /*nonblock*/)
+{
+   return dev ? 0 : -1;
+}
+
+int HID_API_EXPORT_CALL hid_get_serial_number_string(hid_device* dev, wchar_t* string, size_t maxlen)
+{
+   if (!dev || !string || maxlen == 0)
+      return -1;
+   std::lock_guard lock(sim_mutex);
+   append_line("log", "serial");
+   std::string text;
+   if (!read_file(control_file("serial"), text))
+      return -1;
+   std::size_t end = text.find('\n');
+   if (end != std::string::npos)
+      text.resize(end);
+   // Like hidapi: at most maxlen - 1 characters and always a terminator.
+   std::size_t n = text.size() < maxlen - 1 ? text.size() : maxlen - 1;
+   for (std::size_t i = 0; i < n; ++i)
+      string[i] = static_cast<unsigned char>(text[i]);
+   string[n] = 0;
+   return 0;
+}
+
+static int copy_wide(wchar_t const* text, wchar_t* string, size_t maxlen)
+{
+   if (!string || maxlen == 0)
+      return -1;
+   std::wcsncpy(string, text, maxlen - 1);
+   string[maxlen - 1] = 0;
+   return 0;
+}
+
+int HID_API_EXPORT_CALL hid_get_manufacturer_string(hid_device* dev, wchar_t* string, size_t maxlen)
+{
+   return dev ? copy_wide(L"Simulated", string, maxlen) : -1;
+}
+
+int HID_API_EXPORT_CALL hid_get_product_string(hid_device* dev, wchar_t* string, size_t maxlen)
+{
+   return dev ? copy_wide(L"Simulated dongle", string, maxlen) : -1;
+}
+
+int HID_API_EXPORT_CALL hid_get_indexed_string(hid_device* /*dev*/, int /*string_index*/,
+   wchar_t* /*string*/, size_t /*maxlen*/)
+{
+   return -1;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device*, unsigned char const*, size_t)
+{
+   return -1;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device*, unsigned char*, size_t)
+{
+   return -1;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_get_input_report(hid_device*, unsigned char*, size_t)
+{
+   return -1;
+}
+
+HID_API_EXPORT struct hid_device_info* HID_API_CALL hid_get_device_info(hid_device* /*dev*/)
+{
+   return nullptr;
+}
+
+HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/)
+{
+   return L"simulated dongle";
+}
+
+HID_API_EXPORT const struct hid_api_version* HID_API_CALL hid_version(void)
+{
+   static hid_api_version const version = {HID_API_VERSION_MAJOR, HID_API_VERSION_MINOR,
+      HID_API_VERSION_PATCH};
+   return &version;
+}
+
+HID_API_EXPORT const char* HID_API_CALL hid_version_str(void)
+{
+   return HID_API_VERSION_STR;
+}
+
+}  // extern "C"
