@@ -23,8 +23,9 @@ int alphabet_value(char c)
 }
 
 // The two check characters: the character codes at even positions summed
-// modulo 64, and those at odd positions. Any single mistyped character and
-// any swap of two neighbours changes one of the sums.
+// modulo 64, and those at odd positions, each looked up in the check table.
+// A mistyped character or a swap of two neighbours changes one of the sums;
+// only the table's repeats let a few such mistakes through.
 void check_pair(char const* text, std::size_t count, char* out)
 {
    unsigned even = 0;

@@ -22,9 +22,10 @@ constexpr std::size_t serial_text_length = 13;
 // its 5-bit value. Upper case only; I, O, Q and Z are left out.
 constexpr char serial_alphabet[] = "0123456789ABCDEFGHJKLMNPRSTUVWXY";
 
-// The characters the check characters are taken from. The second half is
-// the first reversed, so equal check characters come from sums that differ
-// by amounts a single mistyped character rarely produces.
+// The characters the check characters are taken from, indexed by a sum
+// modulo 64. The second half is the first reversed: with the alphabet twice
+// in the same order, every mistake that shifts a sum by 32 (such as '0' typed
+// for 'P') would go unnoticed.
 constexpr char serial_check_table[] =
    "0123456789ABCDEFGHJKLMNPRSTUVWXY"
    "YXWVUTSRPNMLKJHGFEDCBA9876543210";

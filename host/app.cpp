@@ -71,4 +71,6 @@ void app::run() {
 
 void app::stop() { app_running.store(false); }
 
+void rearm_app() { app_running.store(true); }
+
 }  // namespace cycfi::elements

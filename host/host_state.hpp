@@ -61,6 +61,10 @@ struct host_access {
    static void redraw(base_view& view, rect area) { view.host_redraw(area); }
 };
 
+// Sets the loop's run flag again. The program stops its loop once; a test
+// process runs it once per scenario.
+void rearm_app();
+
 // Releases a view record's drawing objects and input context and takes it out
 // of the registry and the hover state. Leaves the X window alone.
 void release_view_record(host_view_record* record);

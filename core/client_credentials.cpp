@@ -1,0 +1,76 @@
+#include "core/client_credentials.hpp"
+
+#include <botan/data_src.h>
+#include <botan/pkcs8.h>
+#include <botan/x509cert.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/settings.hpp"
+
+namespace {
+
+constexpr off_t max_secret_size = 64 * 1024;
+
+}  // namespace
+
+Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path)
+{
+   Botan::secure_vector<std::uint8_t> bytes;
+   if (path.empty())
+      return bytes;
+   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+   if (fd < 0)
+      return bytes;
+   struct stat info {};
+   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > max_secret_size) {
+      ::close(fd);
+      return bytes;
+   }
+   // Sized once, so the buffer never reallocates and leaves no unwiped copy.
+   bytes.resize(static_cast<std::size_t>(info.st_size));
+   std::size_t filled = 0;
+   while (filled < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (n < 0 && errno == EINTR)
+         continue;
+      if (n <= 0)
+         break;
+      filled += static_cast<std::size_t>(n);
+   }
+   ::close(fd);
+   bytes.resize(filled);
+   return bytes;
+}
+
+Client_Credentials::Client_Credentials() = default;
+
+std::vector<Botan::Certificate_Store*> Client_Credentials::trusted_certificate_authorities(
+   std::string const&, std::string const&)
+{
+   return {&trust_store_};
+}
+
+std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(
+   std::vector<std::string> const&, std::string const&, std::string const&)
+{
+   std::string path = settings::client_cert_path();
+   if (path.empty())
+      throw std::runtime_error("no client certificate configured");
+   return {Botan::X509_Certificate(path)};
+}
+
+Botan::Private_Key* Client_Credentials::private_key_for(Botan::X509_Certificate const&,
+                                                        std::string const&, std::string const&)
+{
+   Botan::secure_vector<std::uint8_t> bytes = read_secret_file(settings::client_key_path());
+   if (bytes.empty())
+      throw std::runtime_error("client key unreadable");
+   Botan::DataSource_Memory source(bytes);
+   key_ = Botan::PKCS8::load_key(source);
+   return key_.get();
+}

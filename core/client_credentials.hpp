@@ -1,0 +1,48 @@
+// The client's side of the mutual authentication: its certificate and
+// private key, read from the files the settings name each time the TLS
+// client asks for them. Built anew for every session.
+#pragma once
+
+#include <botan/certstor_system.h>
+#include <botan/credentials_manager.h>
+#include <botan/pk_keys.h>
+#include <botan/secmem.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Client_Credentials final : public Botan::Credentials_Manager {
+public:
+   // Loads the system trust store; throws when it cannot be loaded.
+   Client_Credentials();
+
+   // The system trust store, for any type and context.
+   std::vector<Botan::Certificate_Store*> trusted_certificate_authorities(
+      std::string const& type, std::string const& context) override;
+
+   // The one client certificate, read from its file on every call; throws
+   // when the file is missing or does not decode.
+   std::vector<Botan::X509_Certificate> cert_chain(
+      std::vector<std::string> const& cert_key_types, std::string const& type,
+      std::string const& context) override;
+
+   // The client's private key, decoded from its file into memory that is
+   // wiped when released. Botan 2 leaves the key's ownership with the
+   // manager, so it is held until forget_private_key.
+   Botan::Private_Key* private_key_for(Botan::X509_Certificate const& cert,
+                                       std::string const& type,
+                                       std::string const& context) override;
+
+   // Drops the decoded key; the session calls it after every TLS call, so
+   // the key lives no longer than the call that needed it.
+   void forget_private_key() { key_.reset(); }
+
+private:
+   Botan::System_Certificate_Store trust_store_;
+   std::unique_ptr<Botan::Private_Key> key_;
+};
+
+// The whole file in a buffer that is wiped when released; empty when the
+// file cannot be read. Files above 64 KiB are refused: no key is that big.
+Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path);

@@ -1,0 +1,48 @@
+// The program's entry point: the main window and its view, the connection
+// loop on its own thread, and the application loop on the main thread, which
+// from then on is the UI thread.
+#include "core/connloop.hpp"
+#include "elements/view.hpp"
+#include "host/app.hpp"
+#include "host/window.hpp"
+#include "ui/ui_hooks.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace el = cycfi::elements;
+
+namespace {
+
+constexpr char const app_name[] = "Zovik-Watt-Lane";
+constexpr int window_style = 15;
+constexpr el::rect main_window_bounds = {20, 20, 660, 500};
+
+}  // namespace
+
+std::shared_ptr<el::app> the_app;
+
+int main(int, char**)
+{
+   the_app = std::make_shared<el::app>(app_name);
+   el::window window(the_app->name(), window_style, main_window_bounds);
+   auto view = std::make_shared<el::view>(window);
+
+   install_connloop_hooks();
+   loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
+      return controls_message_handlers(v);
+   };
+   std::thread(connloop, view).detach();
+
+   window.on_close = [] { the_app->stop(); };
+   the_app->run();
+
+   // The worker threads may be anywhere (waiting on a dialog, inside a
+   // session): end the process without running static destructors under
+   // them, which could crash it after the user closed the window.
+   std::fflush(nullptr);
+   _exit(0);
+}

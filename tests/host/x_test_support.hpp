@@ -1,0 +1,113 @@
+// Helpers for the tests that run the host on the X server the test command
+// started: a view that records what it receives, a driver that runs the
+// event loop while a scenario runs on another thread, and runners for
+// xdotool and for a connection of the test's own.
+#pragma once
+
+#include "host/app.hpp"
+#include "host/base_view.hpp"
+#include "host/window.hpp"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace host_test {
+
+using namespace cycfi::elements;
+using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
+
+// One call the host made on a view. `what` is "key", "text", "click",
+// "drag", "cursor", "focus".
+struct received {
+   std::string what;
+   int code = 0;      // key code, character, button (0 left, 1 middle, 2 right)
+   int detail = 0;    // key action, click count, tracking state, focus 1 in / 0 out
+   int modifiers = 0;
+   bool down = false;
+   point pos;
+};
+
+std::string describe(received const& r);
+std::string describe(std::vector<received> const& list);
+
+// A view that records every call, paints with a settable painter and counts
+// its draws and polls. The loop calls it on the UI thread; the scenario
+// reads it from another, so every member is behind the lock.
+class recording_view : public base_view {
+public:
+   explicit recording_view(window& win) : base_view(win) {}
+   ~recording_view() override = default;
+
+   std::vector<received> events() const;
+   std::vector<received> events(std::string const& what) const;
+   void clear();
+   int draws() const;
+   std::vector<clock_type::time_point> poll_times() const;
+   void set_painter(std::function<void(cairo_t*)> painter);
+   void set_on_poll(std::function<void()> hook);
+
+   void draw(cairo_t* context) override;
+   void click(mouse_button const& btn) override;
+   void drag(mouse_button const& btn) override;
+   void cursor(point p, cursor_tracking status) override;
+   bool key(key_info const& k) override;
+   bool text(text_info const& info) override;
+   void begin_focus() override;
+   void end_focus() override;
+   void poll() override;
+
+   using base_view::host_redraw;
+
+private:
+   void add(received r);
+
+   mutable std::mutex mutex_;
+   std::vector<received> events_;
+   std::vector<clock_type::time_point> polls_;
+   int draws_ = 0;
+   std::function<void(cairo_t*)> painter_;
+   std::function<void()> on_poll_;
+};
+
+// Runs the event loop on this thread until the scenario, run on a thread of
+// its own, returns.
+void run_loop_with(app& the_app, std::function<void()> scenario);
+
+// Waits until the condition holds; false after the timeout.
+bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout = 3s);
+
+// Runs a program (searched on PATH) with its arguments and waits for it;
+// returns its exit status, or -1 when it could not run.
+int run_program(std::vector<std::string> const& argv);
+int xdotool(std::vector<std::string> const& args);
+
+// A display connection of the scenario's own (the host's connection belongs
+// to the UI thread).
+class x_connection {
+public:
+   x_connection();
+   ~x_connection();
+   x_connection(x_connection const&) = delete;
+   x_connection& operator=(x_connection const&) = delete;
+   Display* get() const { return display_; }
+
+private:
+   Display* display_;
+};
+
+Window x_window_of(window const& win);
+
+// Moves the pointer onto a window position and waits until the server has
+// it there; other tests on the same server may move it too.
+bool move_pointer(Window w, int x, int y);
+
+// A pixel of a window as 0xRRGGBB, read back from the server.
+unsigned long pixel_at(Display* display, Window w, int x, int y);
+
+}  // namespace host_test

@@ -1,0 +1,102 @@
+#include "ui/control_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using controls::enabled_by;
+
+std::set<std::string> enabled_controls(std::uint8_t flags)
+{
+   std::set<std::string> out;
+   for (auto const& b : controls::data_buttons())
+      if (enabled_by(flags, b.enable_mask))
+         out.emplace(b.label);
+   for (auto const& b : controls::power_buttons())
+      if (enabled_by(flags, b.enable_mask))
+         out.emplace(b.label);
+   for (auto const& c : controls::other_flagged_controls())
+      if (enabled_by(flags, c.enable_mask))
+         out.emplace(c.label);
+   return out;
+}
+
+std::set<std::string> const never_disabled = {
+   "drop-down", "active percentage box", "reactive percentage box",
+   "Open Website", "Check for updates", "About", "E-Mail support"};
+
+std::set<std::string> const basic = {
+   "serial-number box", "Apply", "Read alarm data", "Read system config",
+   "Change power limit", "Grid profile download", "Grid profile upload",
+   "Firmware info", "Run data", "Set energy", "Device info", "Turn on",
+   "Turn off", "Restart", "Set (active)", "Set (reactive)"};
+
+std::set<std::string> joined(std::initializer_list<std::set<std::string>> parts)
+{
+   std::set<std::string> out;
+   for (auto const& p : parts)
+      out.insert(p.begin(), p.end());
+   return out;
+}
+
+TEST(ControlFlags, EachFlagValueEnablesExactlyItsControls)
+{
+   struct {
+      std::uint8_t flags;
+      std::set<std::string> expected;
+   } const cases[] = {
+      {0x00, never_disabled},
+      {0xE0, never_disabled},
+      {0x01, joined({never_disabled, basic})},
+      {0x10, joined({never_disabled, {"Search"}})},
+      {0x02, joined({never_disabled, {"Update dongle BL"}})},
+      {0x04, joined({never_disabled, {"Update dongle"}})},
+      {0x08, joined({never_disabled, {"Firmware update"}})},
+      {0x1F, joined({never_disabled, basic,
+                     {"Search", "Update dongle BL", "Update dongle",
+                      "Firmware update"}})},
+   };
+   for (auto const& c : cases)
+      EXPECT_EQ(enabled_controls(c.flags), c.expected)
+         << "flags 0x" << std::hex << int(c.flags);
+}
+
+TEST(ControlFlags, ButtonsSendTheirCommandBytes)
+{
+   std::map<std::string, int> const expected = {
+      {"Read alarm data", 8}, {"Firmware update", 9}, {"Read system config", 6},
+      {"Change power limit", 10}, {"Grid profile download", 4},
+      {"Grid profile upload", 11}, {"Firmware info", 12}, {"Run data", 14},
+      {"Set energy", 15}, {"Device info", 18}, {"Update dongle", 252},
+      {"Update dongle BL", 250}, {"Turn on", 1}, {"Turn off", 2},
+      {"Restart", 3}};
+   std::map<std::string, int> actual;
+   for (auto const& b : controls::data_buttons())
+      actual[std::string(b.label)] = b.command;
+   for (auto const& b : controls::power_buttons())
+      actual[std::string(b.label)] = b.command;
+   EXPECT_EQ(actual, expected);
+}
+
+TEST(ControlFlags, DataColumnsKeepTheirTopToBottomOrder)
+{
+   auto data = controls::data_buttons();
+   std::vector<std::string> left, right;
+   for (std::size_t i = 0; i < data.size(); ++i)
+      (i % 2 == 0 ? left : right).emplace_back(data[i].label);
+   EXPECT_EQ(left, (std::vector<std::string>{
+                      "Read alarm data", "Read system config",
+                      "Grid profile download", "Firmware info", "Set energy",
+                      "Update dongle"}));
+   EXPECT_EQ(right, (std::vector<std::string>{
+                       "Firmware update", "Change power limit",
+                       "Grid profile upload", "Run data", "Device info",
+                       "Update dongle BL"}));
+}
+
+}  // namespace

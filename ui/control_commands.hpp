@@ -1,0 +1,65 @@
+// What the control page's controls send and which capability flag enables
+// them, kept as data so the page builder and its tests read the same table.
+// Pure data and lookups; any thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace controls {
+
+// Bits of the capability flags byte of server message 0.
+enum flag : std::uint8_t {
+   flag_basic = 0x01,        // the serial-number box, "Apply", the command buttons
+   flag_dongle_bl = 0x02,    // "Update dongle BL"
+   flag_dongle = 0x04,       // "Update dongle"
+   flag_firmware = 0x08,     // "Firmware update"
+   flag_search = 0x10,       // "Search"
+};
+
+// Controls that are never disabled carry this mask.
+constexpr std::uint8_t always_enabled = 0;
+
+struct rgba {
+   float red, green, blue, alpha;
+};
+
+constexpr rgba colour_default = {0.0f, 0.0f, 1.0f, 0.4f};
+constexpr rgba colour_turn_on = {0.0f, 0.7f, 0.0f, 0.4f};
+constexpr rgba colour_turn_off = {1.0f, 0.0f, 0.0f, 0.4f};
+constexpr rgba colour_restart = {218.0f / 255, 170.0f / 255, 0.0f, 0.8f};
+
+// A button that sends one request without payload.
+struct command_button {
+   std::string_view label;
+   std::uint8_t command;
+   std::uint8_t enable_mask;
+   rgba colour;
+};
+
+// The Data group, in the order the page makes them; the left column holds
+// the entries at even positions, the right column those at odd positions.
+std::span<command_button const> data_buttons();
+
+// "Turn on", "Turn off", "Restart", top to bottom.
+std::span<command_button const> power_buttons();
+
+// Every other control whose enable state the flags decide.
+struct flagged_control {
+   std::string_view label;
+   std::uint8_t enable_mask;
+};
+std::span<flagged_control const> other_flagged_controls();
+
+// Payload byte of the inverter-search request.
+constexpr std::uint8_t search_start = 1;
+constexpr std::uint8_t search_stop = 0;
+
+// True when a control with this mask is usable under these flags.
+constexpr bool enabled_by(std::uint8_t flags, std::uint8_t mask)
+{
+   return mask == always_enabled || (flags & mask) != 0;
+}
+
+}  // namespace controls
