@@ -5,7 +5,10 @@
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
+#include "ui/about_box.hpp"
+#include "ui/control_page.hpp"
 #include "ui/ui_hooks.hpp"
+#include "ui/viewer_windows_handlers.hpp"
 
 #include <unistd.h>
 
@@ -33,8 +36,11 @@ int main(int, char**)
 
    install_connloop_hooks();
    loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
-      return controls_message_handlers(v);
+      auto handlers = controls_message_handlers(v);
+      viewers::add_viewer_handlers(handlers, v);
+      return handlers;
    };
+   page_actions.open_about = [](el::view_ptr const& v) { viewers::show_about_box(*v); };
    std::thread(connloop, view).detach();
 
    window.on_close = [] { the_app->stop(); };
