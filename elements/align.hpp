@@ -1,6 +1,7 @@
-// Alignment: a subject at its minimum size, placed at a fraction of the free
-// space (0 left or top, 0.5 centre, 1 right or bottom). The aligned element
-// itself may grow; the subject does not.
+// Alignment: a subject as large as the space allows within its limits,
+// placed at a fraction of the free space (0 left or top, 0.5 centre, 1 right
+// or bottom). The aligned element itself may grow; the subject does not grow
+// past its maximum.
 #pragma once
 
 #include "elements/indirect.hpp"
@@ -9,8 +10,8 @@
 namespace cycfi::elements {
 
 namespace detail {
-   // The span [lo, hi] narrowed to the subject's width (within its limits)
-   // and placed at align.
+   // The span [lo, hi] narrowed to the subject's size (the space, kept
+   // within [min, max]) and placed at align.
    void align_span(float& lo, float& hi, float min, float max, float align);
 }
 
@@ -28,7 +29,7 @@ public:
    void prepare_subject(context& ctx) override
    {
       auto l = this->subject().limits(ctx);
-      detail::align_span(ctx.bounds.left, ctx.bounds.right, l.min.x, l.min.x, align_);
+      detail::align_span(ctx.bounds.left, ctx.bounds.right, l.min.x, l.max.x, align_);
    }
    float align() const { return align_; }
 
@@ -50,7 +51,7 @@ public:
    void prepare_subject(context& ctx) override
    {
       auto l = this->subject().limits(ctx);
-      detail::align_span(ctx.bounds.top, ctx.bounds.bottom, l.min.y, l.min.y, align_);
+      detail::align_span(ctx.bounds.top, ctx.bounds.bottom, l.min.y, l.max.y, align_);
    }
    float align() const { return align_; }
 

@@ -32,6 +32,7 @@ public:
    bool is_pressed() const { return pressed_; }
    bool is_hovered() const { return hovered_; }
    std::string const& get_text() const { return text_; }
+   void set_text(std::string text) { text_ = std::move(text); }  // UI thread, then refresh
    color body_color() const { return body_; }
 
    // Called with true on a completed click (a release inside the button).

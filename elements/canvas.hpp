@@ -61,7 +61,8 @@ public:
 
 private:
    cairo_t* context_;
-   int align_ = left | baseline;
+   int align_ = left;
+   bool has_face_ = false;
    color fill_ = {0, 0, 0, 1};
    color stroke_ = {0, 0, 0, 1};
 };

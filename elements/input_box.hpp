@@ -47,9 +47,10 @@ public:
    void end_focus() override;
    bool has_focus() const { return focus_; }
 
-   // The text (UTF-8). set_text does not call on_text, puts the caret at the
-   // end and asks the view the box was last shown in to redraw. UI thread
-   // once the box is on screen.
+   // The text (UTF-8). set_text does not call on_text; it keeps the caret
+   // when the text before it is unchanged (else puts it at the end) and asks
+   // the view the box was last shown in to redraw. UI thread once the box is
+   // on screen.
    std::string const& get_text() const { return text_; }
    void set_text(std::string_view text);
 

@@ -1,6 +1,7 @@
 // Lists: a column of rows made on demand by a cell composer. Only the rows
 // that intersect the visible area are composed, laid out and drawn, so a
-// list of any length costs what its visible rows cost.
+// list of any length costs what its visible rows cost. Every row has the
+// height the composer gives for row 0.
 #pragma once
 
 #include "elements/element.hpp"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace cycfi::elements {
 
@@ -134,6 +136,8 @@ public:
    element* row(std::size_t index);
    // The row at index if it has been composed.
    element* built_row(std::size_t index) const;
+   // Indices of the rows composed and kept, in order.
+   std::vector<std::size_t> built_indices() const;
    // The index of the row under p in a list laid out at ctx.bounds.
    std::optional<std::size_t> index_at(context const& ctx, point p) const;
    rect row_bounds(context const& ctx, std::size_t index) const;

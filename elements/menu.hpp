@@ -75,9 +75,6 @@ public:
 
    std::function<void(basic_button_menu& btn)> on_open_menu;
 
-   // Changes the button's text (the selection menu shows its choice).
-   void set_text(std::string text);
-
 protected:
    void activate(context const& ctx) override;  // opens the menu
 

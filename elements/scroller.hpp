@@ -30,6 +30,7 @@ public:
    void drag(context const& ctx, mouse_button btn) override;
    bool key(context const& ctx, key_info k) override;
    bool cursor(context const& ctx, point p, cursor_tracking status) override;
+   bool wants_focus() const override { return true; }
 
    // Scroll position as offsets from the top-left, in pixels.
    point position() const { return offset_; }

@@ -12,6 +12,7 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -90,11 +91,11 @@ public:
 
 private:
    void init();
-   layer_element& root();
+   void rebuild_root();
    void redraw_now();
    void ensure_layout();
    void update_limits();
-   template <typename F> auto with_context(F&& f);
+   void layout_for(extent size);
 
    asio::io_context io_;
    std::shared_ptr<view*> self_;
@@ -104,7 +105,7 @@ private:
    extent offscreen_size_;
    bool offscreen_ = false;
    bool layout_valid_ = false;
-   bool refresh_pending_ = false;
+   std::atomic<bool> refresh_pending_ = false;
    bool has_focus_ = true;
    extent laid_out_size_;
    view_limits limits_;

@@ -356,11 +356,14 @@ DEMO_REPLIES = {
                      ("Rated power", 800.0, "W"), ("Phases", "1", None)],
         "Dongle": [("Serial number", "SIM0001", None), ("Signal", 78.0, "%")],
     }),
-    247: lambda payload: [app_frame(12, b"")] + (
-        [app_frame(12, bytes.fromhex("280000000001") + b" Roof"),
-         app_frame(12, bytes.fromhex("200000000002") + b" Garage")]
-        if payload[:1] == b"\x01" else []),
-    255: lambda payload: [app_frame(2, b"\x00\x03\x00\x00")],
+    # "Search" opens the selector and reports a few inverters; the stop that
+    # the selector's "OK" and "Cancel" send gets no answer.
+    247: lambda payload: [app_frame(12, b""),
+                          app_frame(12, bytes.fromhex("280000000001") + b" Roof"),
+                          app_frame(12, bytes.fromhex("200000000002") + b" Garage"),
+                          app_frame(12, bytes.fromhex("116012345678") + b" Shed")]
+    if payload[:1] == b"\x01" else [],
+    255: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
 }
 
 

@@ -1,0 +1,246 @@
+#include "elements/menu.hpp"
+
+#include "elements/box.hpp"
+#include "elements/icon.hpp"
+#include "elements/layer.hpp"
+#include "elements/tile.hpp"
+#include "elements/view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cycfi::elements {
+
+// The open menu: covers the view so that a click outside the menu closes
+// it (and reaches nothing else); the menu itself sits next to its button.
+class menu_popup final : public element {
+public:
+   menu_popup(basic_button_menu& owner, element_ptr content, rect button_bounds)
+    : owner_(owner.weak_from_this()), button_owner_(&owner)
+    , content_(std::move(content)), button_(button_bounds)
+   {}
+
+   rect menu_bounds(context const& ctx) const
+   {
+      auto l = content_->limits(ctx);
+      float w = std::max(l.min.x, std::min(l.max.x, button_.width()));
+      float h = l.min.y;
+      rect v = ctx.bounds;
+      float x = button_.left, y = button_.bottom;
+      switch (button_owner_->position_) {
+         case menu_position::bottom_right: x = button_.left; y = button_.bottom; break;
+         case menu_position::bottom_left: x = button_.right - w; y = button_.bottom; break;
+         case menu_position::top_right: x = button_.left; y = button_.top - h; break;
+         case menu_position::top_left: x = button_.right - w; y = button_.top - h; break;
+      }
+      // Keep the menu inside the view.
+      x = std::clamp(x, v.left, std::max(v.left, v.right - w));
+      y = std::clamp(y, v.top, std::max(v.top, v.bottom - h));
+      return {x, y, x + w, y + h};
+   }
+
+   void layout(context const& ctx) override
+   {
+      content_->layout(context(ctx, content_.get(), menu_bounds(ctx)));
+   }
+
+   void draw(context const& ctx) override
+   {
+      content_->draw(context(ctx, content_.get(), menu_bounds(ctx)));
+   }
+
+   element* hit_test(context const&, point) override { return this; }
+   bool wants_control() const override { return true; }
+
+   bool click(context const& ctx, mouse_button btn) override
+   {
+      rect mb = menu_bounds(ctx);
+      if (btn.down && !mb.includes(btn.pos)) {
+         // A press outside closes the menu; the press on the button itself
+         // only closes it too (it does not reopen it).
+         close(ctx.view);
+         return true;
+      }
+      content_->click(context(ctx, content_.get(), mb), btn);
+      return true;
+   }
+
+   void drag(context const& ctx, mouse_button btn) override
+   {
+      content_->drag(context(ctx, content_.get(), menu_bounds(ctx)), btn);
+   }
+
+   bool cursor(context const& ctx, point p, cursor_tracking status) override
+   {
+      content_->cursor(context(ctx, content_.get(), menu_bounds(ctx)), p, status);
+      ctx.view.cursor_shape(cursor_type::arrow);
+      return true;
+   }
+
+   bool wants_focus() const override { return true; }
+   bool key(context const& ctx, key_info k) override
+   {
+      if (k.key == key_code::escape && k.action == key_action::press) {
+         close(ctx.view);
+         return true;
+      }
+      return content_->key(context(ctx, content_.get(), menu_bounds(ctx)), k);
+   }
+
+   void close(view& v)
+   {
+      if (auto owner = owner_.lock())
+         static_cast<basic_button_menu&>(*owner).close_menu(v);
+      else
+         v.remove(shared_from_this());
+   }
+
+private:
+   std::weak_ptr<element> owner_;
+   basic_button_menu* button_owner_;  // valid while owner_ is
+   element_ptr content_;
+   rect button_;
+};
+
+// --- menu items ------------------------------------------------------------
+
+void basic_menu_item_element::draw(context const& ctx)
+{
+   if (hovered_ && is_enabled()) {
+      auto& cnv = ctx.canvas;
+      cnv.begin_path();
+      cnv.add_rect(ctx.bounds);
+      cnv.fill_style(get_theme().menu_item_hilite_color);
+      cnv.fill();
+   }
+   proxy_base::draw(ctx);
+}
+
+element* basic_menu_item_element::hit_test(context const& ctx, point p)
+{
+   return ctx.bounds.includes(p) ? this : nullptr;
+}
+
+bool basic_menu_item_element::click(context const& ctx, mouse_button btn)
+{
+   if (btn.state != mouse_button::left || !is_enabled())
+      return false;
+   if (btn.down) {
+      pressed_ = ctx.bounds.includes(btn.pos);
+      return pressed_;
+   }
+   bool run = pressed_ && ctx.bounds.includes(btn.pos);
+   pressed_ = false;
+   if (!run)
+      return false;
+   auto keep = shared_from_this();
+   if (on_click) {
+      auto f = on_click;
+      f();
+   }
+   // Then the menu this item is in closes.
+   for (auto* c = &ctx; c; c = c->parent)
+      if (auto* popup = dynamic_cast<menu_popup*>(c->element)) {
+         popup->close(ctx.view);
+         break;
+      }
+   ctx.view.refresh();
+   return true;
+}
+
+void basic_menu_item_element::drag(context const& ctx, mouse_button btn)
+{
+   bool inside = ctx.bounds.includes(btn.pos);
+   if (inside != hovered_) {
+      hovered_ = inside;
+      ctx.view.refresh();
+   }
+}
+
+bool basic_menu_item_element::cursor(context const& ctx, point p, cursor_tracking status)
+{
+   bool hover = status != cursor_tracking::leaving && ctx.bounds.includes(p);
+   if (hover != hovered_) {
+      hovered_ = hover;
+      ctx.view.refresh();
+   }
+   return hover;
+}
+
+// --- button menus ----------------------------------------------------------
+
+basic_button_menu::basic_button_menu(std::string text, menu_position pos, color body)
+ : basic_button(std::move(text), 1.0f, body), position_(pos)
+{}
+
+basic_button_menu::basic_button_menu(std::uint32_t icon_code, float icon_size,
+                                     menu_position pos, color body)
+ : basic_button(icon_tag{}, icon_code, icon_size, body), position_(pos)
+{}
+
+void basic_button_menu::menu(element_ptr popup_content) { menu_ = std::move(popup_content); }
+
+void basic_button_menu::activate(context const& ctx)
+{
+   if (open_) {
+      close_menu(ctx.view);
+      return;
+   }
+   auto keep = shared_from_this();
+   if (on_open_menu) {
+      auto f = on_open_menu;
+      f(*this);
+   }
+   if (!menu_)
+      return;
+   popup_ = std::make_shared<menu_popup>(*this, menu_, ctx.bounds);
+   open_ = true;
+   ctx.view.add(popup_);
+   ctx.view.refresh();
+}
+
+void basic_button_menu::close_menu(view& v)
+{
+   open_ = false;
+   if (popup_) {
+      auto p = std::move(popup_);
+      v.remove(p);
+   }
+   v.refresh();
+}
+
+std::shared_ptr<basic_button_menu> button_menu(std::string text, menu_position pos, color body)
+{
+   return std::make_shared<basic_button_menu>(std::move(text), pos, body);
+}
+
+std::shared_ptr<basic_button_menu> icon_button_menu(std::uint32_t icon_code, float icon_size,
+                                                    menu_position pos, color body)
+{
+   return std::make_shared<basic_button_menu>(icon_code, icon_size, pos, body);
+}
+
+std::shared_ptr<basic_button_menu> selection_menu(std::function<void(std::string_view)> on_select,
+                                                  std::vector<std::string> const& items)
+{
+   auto btn = button_menu(items.empty() ? std::string() : items.front(),
+                          menu_position::bottom_right, get_theme().default_button_color);
+   std::weak_ptr<basic_button_menu> weak = btn;
+   btn->on_open_menu = [weak, items, on_select](basic_button_menu& m) {
+      auto tile = std::make_shared<vtile_composite>();
+      for (auto const& text : items) {
+         auto item = share(menu_item(text));
+         item->on_click = [weak, text, on_select] {
+            if (auto b = weak.lock())
+               b->set_text(text);
+            if (on_select)
+               on_select(text);
+         };
+         tile->push_back(item);
+      }
+      m.menu(share(layer(margin(rect{0, 4, 0, 4}, hold(tile)), panel())));
+   };
+   return btn;
+}
+
+}  // namespace cycfi::elements

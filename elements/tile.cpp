@@ -1,0 +1,129 @@
+#include "elements/tile.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace cycfi::elements {
+namespace {
+
+// Shares the space along one axis: every child gets its minimum, the rest
+// goes out in proportion to stretch, never past a child's maximum; what a
+// capped child cannot take goes round again to the others.
+std::vector<float> share_space(std::vector<view_limits> const& limits,
+                               std::vector<float> const& stretch,
+                               float space, bool horizontal)
+{
+   std::size_t n = limits.size();
+   std::vector<float> sizes(n);
+   float used = 0;
+   for (std::size_t i = 0; i < n; ++i) {
+      sizes[i] = horizontal ? limits[i].min.x : limits[i].min.y;
+      used += sizes[i];
+   }
+   float extra = space - used;
+   std::vector<bool> open(n);
+   for (std::size_t i = 0; i < n; ++i) {
+      float max = horizontal ? limits[i].max.x : limits[i].max.y;
+      open[i] = stretch[i] > 0 && max > sizes[i];
+   }
+   while (extra > 0.01f) {
+      float total_stretch = 0;
+      for (std::size_t i = 0; i < n; ++i)
+         if (open[i])
+            total_stretch += stretch[i];
+      if (total_stretch <= 0)
+         break;
+      float given = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+         if (!open[i])
+            continue;
+         float max = horizontal ? limits[i].max.x : limits[i].max.y;
+         float want = extra * stretch[i] / total_stretch;
+         float take = std::min(want, max - sizes[i]);
+         sizes[i] += take;
+         given += take;
+         if (sizes[i] >= max)
+            open[i] = false;
+      }
+      extra -= given;
+      if (given <= 0.01f)
+         break;
+   }
+   return sizes;
+}
+
+template <bool horizontal>
+view_limits tile_limits(composite_base const& c, basic_context const& ctx)
+{
+   view_limits l{{0, 0}, {0, 0}};
+   float& along_min = horizontal ? l.min.x : l.min.y;
+   float& along_max = horizontal ? l.max.x : l.max.y;
+   float& across_min = horizontal ? l.min.y : l.min.x;
+   float& across_max = horizontal ? l.max.y : l.max.x;
+   across_max = full_extent;
+   for (std::size_t i = 0; i < c.size(); ++i) {
+      auto cl = c.at(i).limits(ctx);
+      along_min += horizontal ? cl.min.x : cl.min.y;
+      along_max += horizontal ? cl.max.x : cl.max.y;
+      across_min = std::max(across_min, horizontal ? cl.min.y : cl.min.x);
+      across_max = std::min(across_max, horizontal ? cl.max.y : cl.max.x);
+   }
+   along_max = std::min(along_max, full_extent);
+   across_max = std::max(across_max, across_min);
+   if (c.size() == 0)
+      across_max = 0;
+   return l;
+}
+
+template <bool horizontal>
+void tile_layout(composite_base& c, std::vector<rect>& bounds, context const& ctx)
+{
+   std::size_t n = c.size();
+   std::vector<view_limits> limits(n);
+   std::vector<float> stretch(n);
+   for (std::size_t i = 0; i < n; ++i) {
+      limits[i] = c.at(i).limits(ctx);
+      auto s = c.at(i).stretch();
+      stretch[i] = horizontal ? s.x : s.y;
+   }
+   rect const& b = ctx.bounds;
+   auto sizes = share_space(limits, stretch, horizontal ? b.width() : b.height(), horizontal);
+   bounds.resize(n);
+   float pos = horizontal ? b.left : b.top;
+   for (std::size_t i = 0; i < n; ++i) {
+      if constexpr (horizontal) {
+         float h = std::min(b.height(), std::max(limits[i].max.y, limits[i].min.y));
+         bounds[i] = {pos, b.top, pos + sizes[i], b.top + h};
+      }
+      else {
+         float w = std::min(b.width(), std::max(limits[i].max.x, limits[i].min.x));
+         bounds[i] = {b.left, pos, b.left + w, pos + sizes[i]};
+      }
+      pos += sizes[i];
+      c.at(i).layout(context(ctx, &c.at(i), bounds[i]));
+   }
+}
+
+}  // namespace
+
+view_limits vtile_element::limits(basic_context const& ctx) const
+{
+   return tile_limits<false>(*this, ctx);
+}
+
+void vtile_element::layout(context const& ctx)
+{
+   tile_layout<false>(*this, bounds_, ctx);
+}
+
+view_limits htile_element::limits(basic_context const& ctx) const
+{
+   return tile_limits<true>(*this, ctx);
+}
+
+void htile_element::layout(context const& ctx)
+{
+   tile_layout<true>(*this, bounds_, ctx);
+}
+
+}  // namespace cycfi::elements
