@@ -8,6 +8,7 @@
 #include "elements/tile.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/viewer_windows.hpp"
+#include "ui/viewer_windows_layout.hpp"
 
 #include <memory>
 #include <unordered_map>
@@ -34,7 +35,7 @@ el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_
       el::rect{20, 2, 20, 2},
       el::htile(el::label(row.start),
                 el::margin_left(50, el::label(row.end)),
-                el::margin_left(50, el::halign(0.0f, el::label(row.message))))));
+                el::margin_left(50, hgrow(el::halign(0.0f, el::label(row.message)))))));
 }
 
 el::element_ptr make_alarm_list(std::vector<alarm_row> rows)

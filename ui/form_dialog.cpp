@@ -68,6 +68,20 @@ void show_question(state_ptr const& state)
       el::margin_left(20, el::hsize(size.x, el::hold(state->box.first)))));
    auto dialog = el::dialog2(*view, content, [state] { run_ok(state); }, [] {}, "OK", "Cancel",
                              server_ok_colour);
+   // Enter in the box answers like "OK". Held weakly: the box outlives
+   // the dialog and owns this handler.
+   std::weak_ptr<form_state> weak_state = state;
+   std::weak_ptr<el::element> weak_dialog = dialog;
+   state->box.second->on_enter = [weak_state, weak_dialog](std::string_view) {
+      auto state = weak_state.lock();
+      auto dialog = weak_dialog.lock();
+      auto view = state ? state->view.lock() : nullptr;
+      if (!state || !dialog || !view || !view->is_shown(dialog))
+         return false;
+      run_ok(state);
+      el::close_popup(dialog, *view);
+      return true;
+   };
    el::open_popup(dialog, *view);
 }
 

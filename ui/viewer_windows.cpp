@@ -33,6 +33,11 @@ void retire(el::window* win)
       }
 }
 
+// The window is as tall as the screen less 10 pixels but starts 20 pixels
+// down, so its last 10 pixels lie below the screen's edge when no window
+// manager moves it: the button row keeps clear of them.
+constexpr el::rect button_row_margin = {20, 0, 20, 15};
+
 // The refresh button's colour, the same blue as the dialogs' "OK".
 constexpr el::color refresh_colour = {0.0f, 0.0f, 1.0f, 0.4f};
 
@@ -88,7 +93,7 @@ void set_table_screen(el::view& view, el::element_ptr content, el::element_ptr b
       view.content(scroller, background_layer());
       return;
    }
-   auto screen = el::vtile(scroller, el::margin(el::rect{20, 0, 20, 5}, el::htile(button)));
+   auto screen = el::vtile(scroller, el::margin(button_row_margin, el::htile(button)));
    view.content(std::move(screen), background_layer());
 }
 
