@@ -14,8 +14,8 @@ font const& button_font(float size)
    thread_local std::map<float, font> fonts;
    auto it = fonts.find(size);
    if (it == fonts.end())
-      it = fonts.emplace(size, font(get_theme().label_font.with_size(
-                                   get_theme().label_font.size * size))).first;
+      it = fonts.emplace(size, font(get_theme().button_font.with_size(
+                                   get_theme().button_font.size * size))).first;
    return it->second;
 }
 

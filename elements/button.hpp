@@ -19,7 +19,6 @@ public:
    basic_button(std::string text, float size, color body);
 
    view_limits limits(basic_context const& ctx) const override;
-   view_stretch stretch() const override { return {0, 0}; }
    void draw(context const& ctx) override;
 
    bool wants_control() const override { return true; }

@@ -1,5 +1,7 @@
 #include "elements/composite.hpp"
 
+#include "elements/proxy.hpp"
+
 namespace cycfi::elements {
 
 rect composite_base::bounds_of(std::size_t index) const
@@ -148,14 +150,6 @@ bool composite_base::wants_focus() const
 
 void composite_base::begin_focus()
 {
-   if (focus_ < 0) {
-      // Nothing focused yet: the first child that wants the focus.
-      for (std::size_t i = 0; i < size(); ++i)
-         if (at(i).wants_focus()) {
-            focus_ = static_cast<int>(i);
-            break;
-         }
-   }
    if (focus_ >= 0 && focus_ < int(size()))
       at(focus_).begin_focus();
 }
@@ -173,6 +167,24 @@ void composite_base::focus(std::size_t index)
    focus_ = static_cast<int>(index);
    if (index < size())
       at(index).begin_focus();
+}
+
+bool focus_first(element& e)
+{
+   if (auto* c = dynamic_cast<composite_base*>(&e)) {
+      if (c->focus_index() >= 0)
+         return true;
+      for (std::size_t i = 0; i < c->size(); ++i)
+         if (c->at(i).wants_focus() && focus_first(c->at(i))) {
+            c->focus_ = static_cast<int>(i);
+            return true;
+         }
+      return false;
+   }
+   if (auto* p = dynamic_cast<proxy_base*>(&e))
+      if (focus_first(p->subject()))
+         return true;
+   return e.wants_focus();
 }
 
 }  // namespace cycfi::elements

@@ -42,6 +42,7 @@ public:
    void focus(std::size_t index);
 
 protected:
+   friend bool focus_first(element& e);
    // The index of the child that a point hits, topmost first, or -1.
    virtual int hit_index(context const& ctx, point p) const;
    std::vector<rect> bounds_;  // filled by the layout
@@ -51,6 +52,11 @@ private:
    int click_tracking_ = -1;
    int hover_ = -1;
 };
+
+// Marks the path to the first element under e that wants the focus as the
+// focused path of every composite on it (without calling begin_focus), so
+// that a later begin_focus reaches it. True when there is such an element.
+bool focus_first(element& e);
 
 // A composite whose children live in Container (std::vector<element_ptr> or
 // std::array<element_ptr, N>) and whose layout is Base's.

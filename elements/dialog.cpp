@@ -25,6 +25,16 @@ element* modal_element::hit_test(context const& ctx, point p)
    return this;
 }
 
+void modal_element::draw(context const& ctx)
+{
+   auto& cnv = ctx.canvas;
+   cnv.begin_path();
+   cnv.add_rect(ctx.bounds);
+   cnv.fill_style(rgba(0, 0, 0, 0.35f));
+   cnv.fill();
+   proxy_base::draw(ctx);
+}
+
 bool modal_element::click(context const& ctx, mouse_button btn)
 {
    proxy_base::click(ctx, btn);
@@ -50,6 +60,12 @@ bool modal_element::cursor(context const& ctx, point p, cursor_tracking status)
    if (!proxy_base::cursor(ctx, p, status) && status != cursor_tracking::leaving)
       ctx.view.cursor_shape(cursor_type::arrow);
    return true;
+}
+
+void modal_element::begin_focus()
+{
+   focus_first(subject());
+   proxy_base::begin_focus();
 }
 
 namespace {

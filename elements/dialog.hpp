@@ -23,6 +23,7 @@ class view;
 class modal_element : public proxy_base {
 public:
    element* hit_test(context const& ctx, point p) override;
+   void draw(context const& ctx) override;  // dims what lies under it
    bool wants_control() const override { return true; }
    bool click(context const& ctx, mouse_button btn) override;
    void drag(context const& ctx, mouse_button btn) override;
@@ -30,6 +31,7 @@ public:
    bool text(context const& ctx, text_info info) override;
    bool cursor(context const& ctx, point p, cursor_tracking status) override;
    bool wants_focus() const override { return true; }
+   void begin_focus() override;  // the first input inside gets the focus
 };
 
 template <typename Subject>

@@ -15,7 +15,6 @@ public:
    explicit icon(std::uint32_t code, float size = 1.0f);
 
    view_limits limits(basic_context const& ctx) const override;
-   view_stretch stretch() const override { return {0, 0}; }
    void draw(context const& ctx) override;
 
    std::uint32_t code() const { return code_; }

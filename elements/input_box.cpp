@@ -318,7 +318,7 @@ void basic_input_box::set_text(std::string_view text)
    // The caret stays where it was when the text before it is unchanged (a
    // filter writing back what the user typed); otherwise it goes to the end.
    std::size_t caret = select_end_;
-   bool prefix_kept = caret <= text.size() && caret <= text_.size() &&
+   bool prefix_kept = !text_.empty() && caret <= text.size() && caret <= text_.size() &&
                       text.substr(0, caret) == std::string_view(text_).substr(0, caret);
    text_.assign(text);
    if (!prefix_kept)

@@ -16,7 +16,6 @@ public:
    basic_label(std::string text, font_descr font, color font_color);
 
    view_limits limits(basic_context const& ctx) const override;
-   view_stretch stretch() const override { return {0, 0}; }
    void draw(context const& ctx) override;
 
    std::string const& get_text() const { return text_; }

@@ -13,7 +13,6 @@ public:
    size_element(extent size, Subject subject)
     : proxy<Subject>(std::move(subject)), size_(size) {}
    view_limits limits(basic_context const&) const override { return {size_, size_}; }
-   view_stretch stretch() const override { return {0, 0}; }
    void prepare_subject(context& ctx) override
    {
       ctx.bounds.right = ctx.bounds.left + size_.x;
@@ -36,7 +35,6 @@ public:
       l.min.x = l.max.x = width_;
       return l;
    }
-   view_stretch stretch() const override { return {0, this->subject().stretch().y}; }
    void prepare_subject(context& ctx) override { ctx.bounds.right = ctx.bounds.left + width_; }
 
 private:
@@ -55,7 +53,6 @@ public:
       l.min.y = l.max.y = height_;
       return l;
    }
-   view_stretch stretch() const override { return {this->subject().stretch().x, 0}; }
    void prepare_subject(context& ctx) override { ctx.bounds.bottom = ctx.bounds.top + height_; }
 
 private:

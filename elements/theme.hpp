@@ -24,7 +24,10 @@ struct theme {
    color default_button_color = rgb8(64, 64, 70);
    color dialog_ok_color = rgba(0, 127 / 255.0f, 1.0f, 0.55f);
    float button_corner_radius = 4.0f;
-   rect button_margin = {10, 5, 10, 5};  // around a button's label
+   rect button_margin = {7, 5, 7, 5};  // around a button's label
+   // Buttons: a touch smaller than labels, so the control page's two
+   // columns of commands fit its 660-pixel window.
+   font_descr button_font = {"Open Sans", 13};
    color disabled_overlay = rgb8(35, 35, 37, 0.6f);  // dims disabled controls
 
    // Headings (group titles, About title)

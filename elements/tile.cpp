@@ -1,6 +1,7 @@
 #include "elements/tile.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace cycfi::elements {
@@ -89,15 +90,20 @@ void tile_layout(composite_base& c, std::vector<rect>& bounds, context const& ct
    rect const& b = ctx.bounds;
    auto sizes = share_space(limits, stretch, horizontal ? b.width() : b.height(), horizontal);
    bounds.resize(n);
-   float pos = horizontal ? b.left : b.top;
+   // Boundaries fall on whole pixels, so lines and text stay crisp.
+   double pos = horizontal ? b.left : b.top;
    for (std::size_t i = 0; i < n; ++i) {
+      float from = static_cast<float>(std::round(pos));
+      float to = static_cast<float>(std::round(pos + sizes[i]));
       if constexpr (horizontal) {
+         // A child lower than the row sits in its middle (a "%" beside a box).
          float h = std::min(b.height(), std::max(limits[i].max.y, limits[i].min.y));
-         bounds[i] = {pos, b.top, pos + sizes[i], b.top + h};
+         float top = b.top + std::round((b.height() - h) / 2);
+         bounds[i] = {from, top, to, top + h};
       }
       else {
          float w = std::min(b.width(), std::max(limits[i].max.x, limits[i].min.x));
-         bounds[i] = {b.left, pos, b.left + w, pos + sizes[i]};
+         bounds[i] = {b.left, from, b.left + w, to};
       }
       pos += sizes[i];
       c.at(i).layout(context(ctx, &c.at(i), bounds[i]));

@@ -1,4 +1,6 @@
 // Tiles: children side by side (htile) or one above the other (vtile).
+// A child narrower (vtile) than the tile sits at its left; one lower (htile)
+// than the tile sits in its middle.
 // Each child gets at least its minimum; the extra space is shared out in
 // proportion to the children's stretch, never beyond a child's maximum.
 #pragma once

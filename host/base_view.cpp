@@ -126,8 +126,8 @@ base_view::~base_view() {
    // to the window object.
    if (record_) {
       host_view_record* record = record_;
+      release_view_record(record);  // finds its registry entry through record_
       record_ = nullptr;
-      release_view_record(record);
       delete record;
    }
 }

@@ -8,8 +8,8 @@ namespace cycfi::elements::resources {
 
 namespace {
 
-index build_index() {
-   index result;
+store_index build_index() {
+   store_index result;
    entry& root = result[""];
    root.is_directory = true;
    entry& res = result["resources"];
@@ -31,8 +31,8 @@ index build_index() {
 
 }  // namespace
 
-index const* embedded_fs() {
-   static index const store = build_index();
+store_index const* embedded_fs() {
+   static store_index const store = build_index();
    return &store;
 }
 
@@ -47,7 +47,7 @@ std::string normalise_path(std::string path) {
 }
 
 entry const* lookup(std::string const& path) {
-   index const* store = embedded_fs();
+   store_index const* store = embedded_fs();
    auto it = store->find(normalise_path(path));
    return it == store->end() ? nullptr : &it->second;
 }

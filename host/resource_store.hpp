@@ -24,10 +24,10 @@ struct entry {
 
 // Full path (names joined by single slashes, no leading or trailing slash,
 // "" for the root) -> entry, in byte-wise order.
-using index = std::map<std::string, entry>;
+using store_index = std::map<std::string, entry>;
 
 // The store's index, built on the first call (thread-safe) and then fixed.
-index const* embedded_fs();
+store_index const* embedded_fs();
 
 // Strips leading and trailing slashes and folds runs of slashes into one.
 // "." and ".." are ordinary names and case matters.

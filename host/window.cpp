@@ -46,8 +46,11 @@ window::window(std::string const& name, int /*style: every window is decorated*/
    XStoreName(display, record_->x_window, name.c_str());
 
    // Ask the window manager for a close request instead of killing the
-   // connection (ICCCM 4.2.8.1).
-   Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", True);
+   // connection (ICCCM 4.2.8.1). The atom is created when missing: on a
+   // server where no window manager has made it yet, looking it up only
+   // would leave the window without the protocol, and a window manager
+   // started later would then kill the program on a close.
+   Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
    if (delete_atom != None)
       XSetWMProtocols(display, record_->x_window, &delete_atom, 1);
    XFlush(display);

@@ -1,18 +1,114 @@
+// Real key input from xdotool, sent to the test's own window by id, through
+// the event loop. Registered twice: as is, and with XMODIFIERS naming an
+// input method that is not running, where XOpenIM fails and keys must still
+// arrive with their text.
 #include <gtest/gtest.h>
+
+#include "host/host_state.hpp"
 #include "x_test_support.hpp"
-#include <gtest/gtest.h>
-#include <iostream>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
 using namespace host_test;
 
-TEST(keys, experiment) {
-   app the_app("t");
-   window win("keys", 15, {900, 60, 200, 120});
-   recording_view view(win);
-   run_loop_with(the_app, [&] {
-      wait_until([&] { return view.draws() > 0; });
-      auto id = std::to_string(x_window_of(win));
-      xdotool({"key", "--window", id, "a", "shift+a", "ctrl+c", "Return", "shift+1"});
-      std::this_thread::sleep_for(300ms);
-      std::cout << describe(view.events()) << "\n";
+struct key_window {
+   app the_app{"keys"};
+   window win;
+   recording_view view{win};
+
+   // Keys go to the window by id, so it may sit anywhere, covered or not.
+   explicit key_window(float top) : win("keys", 15, {300, top, 200, 80}) {}
+
+   // Sends the keys and waits until `count` calls arrived (or 3 s passed).
+   std::string type(std::vector<std::string> keys, std::size_t count) {
+      std::vector<std::string> args{"key", "--window", std::to_string(x_window_of(win))};
+      args.insert(args.end(), keys.begin(), keys.end());
+      EXPECT_EQ(xdotool(args), 0);
+      wait_until([&] { return view.events().size() >= count; });
+      std::this_thread::sleep_for(50ms);  // nothing more should follow
+      std::string result = describe(view.events());
+      view.clear();
+      return result;
+   }
+
+   void run(std::function<void()> scenario) {
+      run_loop_with(the_app, [&] {
+         ASSERT_TRUE(wait_mapped(x_window_of(win)));
+         scenario();
+      });
+   }
+};
+
+TEST(keys, input_context_follows_the_input_method_setting) {
+   key_window w(40);
+   char const* modifiers = std::getenv("XMODIFIERS");
+   bool missing_method = modifiers && std::strcmp(modifiers, "@im=ibus") == 0;
+   // Under a bare Xvfb Xlib's own input method opens; a named one that is
+   // not running does not, and the view goes without a context.
+   EXPECT_EQ(w.view.host()->input_context == nullptr, missing_method);
+}
+
+TEST(keys, keys_from_the_table_arrive_with_their_text) {
+   key_window w(160);
+   w.run([&] {
+      struct key_case {
+         char const* key;
+         char const* expected;
+      } const cases[] = {
+         {"a", "text 97 0 0; key 65 1 0; key 65 0 0; "},
+         {"z", "text 122 0 0; key 90 1 0; key 90 0 0; "},
+         {"0", "text 48 0 0; key 48 1 0; key 48 0 0; "},
+         {"9", "text 57 0 0; key 57 1 0; key 57 0 0; "},
+         {"space", "text 32 0 0; key 32 1 0; key 32 0 0; "},
+         {"minus", "text 45 0 0; key 45 1 0; key 45 0 0; "},
+         {"period", "text 46 0 0; key 46 1 0; key 46 0 0; "},
+         {"Return", "key 257 1 0; key 257 0 0; "},
+         {"Escape", "key 256 1 0; key 256 0 0; "},
+         {"Tab", "key 258 1 0; key 258 0 0; "},
+         {"BackSpace", "key 259 1 0; key 259 0 0; "},
+         {"Delete", "key 261 1 0; key 261 0 0; "},
+         {"Home", "key 268 1 0; key 268 0 0; "},
+         {"Left", "key 263 1 0; key 263 0 0; "},
+         {"F1", "key 290 1 0; key 290 0 0; "},
+         {"F12", "key 301 1 0; key 301 0 0; "},
+      };
+      for (auto const& c : cases) {
+         std::size_t calls = std::string(c.expected).find("text") == 0 ? 3 : 2;
+         EXPECT_EQ(w.type({c.key}, calls), c.expected) << c.key;
+      }
    });
 }
+
+TEST(keys, shift_and_control_combinations) {
+   key_window w(280);
+   w.run([&] {
+      // Shift itself is a key (340); Shift+a gives the text "A" and code 65
+      // with modifier 1.
+      EXPECT_EQ(w.type({"shift+a"}, 5),
+                "key 340 1 1; text 65 0 1; key 65 1 1; key 340 0 1; key 65 0 0; ");
+      // Control+c: code 67 with modifiers 18, and its character 3 is no text.
+      EXPECT_EQ(w.type({"ctrl+c"}, 4), "key 341 1 18; key 67 1 18; key 341 0 18; key 67 0 0; ");
+      // Shift+1 presses as the unknown code; its release maps to "1", which
+      // was never down, so it is not reported.
+      EXPECT_EQ(w.type({"shift+1"}, 4), "key 340 1 1; text 33 0 1; key -1 1 1; key 340 0 1; ");
+   });
+}
+
+TEST(keys, a_second_press_without_release_is_a_repeat) {
+   key_window w(400);
+   w.run([&] {
+      std::string id = std::to_string(x_window_of(w.win));
+      ASSERT_EQ(xdotool({"keydown", "--window", id, "x", "keydown", "--window", id, "x", "keyup",
+                         "--window", id, "x", "keyup", "--window", id, "x"}),
+                0);
+      wait_until([&] { return w.view.events("key").size() >= 3; });
+      std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(describe(w.view.events("key")), "key 88 1 0; key 88 2 0; key 88 0 0; ");
+      EXPECT_EQ(w.view.events("text").size(), 2u);
+   });
+}
+
+}  // namespace

@@ -180,6 +180,14 @@ x_connection::~x_connection() {
 
 Window x_window_of(window const& win) { return win.host()->x_window; }
 
+bool wait_mapped(Window w) {
+   x_connection x;
+   return wait_until([&] {
+      XWindowAttributes attributes;
+      return XGetWindowAttributes(x.get(), w, &attributes) && attributes.map_state == IsViewable;
+   });
+}
+
 bool move_pointer(Window w, int x, int y) {
    x_connection conn;
    for (int attempt = 0; attempt < 20; ++attempt) {
@@ -202,6 +210,34 @@ unsigned long pixel_at(Display* display, Window w, int x, int y) {
    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
    XDestroyImage(image);
    return p;
+}
+
+int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) const {
+   int n = 0;
+   for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+         n += at(x, y) != colour;
+   return n;
+}
+
+screenshot take_screenshot(Window w) {
+   x_connection x;
+   screenshot shot;
+   XWindowAttributes attributes;
+   if (!XGetWindowAttributes(x.get(), w, &attributes))
+      return shot;
+   XImage* image = XGetImage(x.get(), w, 0, 0, unsigned(attributes.width),
+                             unsigned(attributes.height), AllPlanes, ZPixmap);
+   if (!image)
+      return shot;
+   shot.width = attributes.width;
+   shot.height = attributes.height;
+   shot.pixels.reserve(std::size_t(shot.width * shot.height));
+   for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+         shot.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+   XDestroyImage(image);
+   return shot;
 }
 
 }  // namespace host_test

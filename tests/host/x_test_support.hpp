@@ -2,6 +2,12 @@
 // started: a view that records what it receives, a driver that runs the
 // event loop while a scenario runs on another thread, and runners for
 // xdotool and for a connection of the test's own.
+//
+// Tests run in parallel on one server, without a window manager. Windows
+// that must be seen (screenshots, exposures, pointer input) sit right of
+// x 700, each test in its own place, because the program's windows that
+// other tests open cover 20..680 from the left; windows that take keys by id
+// or only need polling sit to the left and may be covered.
 #pragma once
 
 #include "host/app.hpp"
@@ -103,11 +109,27 @@ private:
 
 Window x_window_of(window const& win);
 
+// Waits until the window is mapped and viewable (it may still be covered).
+bool wait_mapped(Window w);
+
 // Moves the pointer onto a window position and waits until the server has
 // it there; other tests on the same server may move it too.
 bool move_pointer(Window w, int x, int y);
 
 // A pixel of a window as 0xRRGGBB, read back from the server.
 unsigned long pixel_at(Display* display, Window w, int x, int y);
+
+// The window's picture as rows of 0xRRGGBB pixels; empty when it cannot be
+// read.
+struct screenshot {
+   int width = 0;
+   int height = 0;
+   std::vector<unsigned long> pixels;
+
+   unsigned long at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+   // How many pixels of the area [x0, x1) x [y0, y1) differ from `colour`.
+   int count_not(unsigned long colour, int x0, int y0, int x1, int y1) const;
+};
+screenshot take_screenshot(Window w);
 
 }  // namespace host_test

@@ -1,0 +1,67 @@
+#include "core/startup_modes.hpp"
+
+#include "core/settings.hpp"
+
+#include <string_view>
+#include <thread>
+
+namespace {
+
+using namespace update_result;
+
+constexpr int install_attempts = 5;
+
+// Mode "u": this process is the temporary copy; put it at `installed` and
+// start it there. Each attempt fails while the old program still runs from
+// that path (its executable cannot be opened for writing), so wait a second
+// before each one.
+int install_self(std::string const& installed)
+{
+   int result = copy_failed;
+   for (int attempt = 0; attempt < install_attempts; ++attempt)
+   {
+      sleep_seconds(1);
+      std::string const self = own_exe_path();
+      if (!copy_over(self, installed))
+      {
+         result = copy_failed;
+         continue;
+      }
+      // A copy that stays without the execute bit fails the start below,
+      // which is reported; chmod's own result adds nothing.
+      (void)make_executable(installed);
+      if (launch_detached(installed, {"d", self}))
+         return hand_over_started;
+      result = restart_failed;
+   }
+   return result;
+}
+
+}  // namespace
+
+void start_remover(std::string path)
+{
+   std::thread([path = std::move(path)] {
+      sleep_seconds(1);
+      // A copy that cannot be removed simply stays; nobody is waiting on it.
+      (void)remove_file(path);
+   }).detach();
+}
+
+int doUpdate(int argc, char** argv)
+{
+   if (argc < 3)
+      return run_normally;
+   std::string_view const mode = argv[1];
+   if (mode == "u")
+      return install_self(argv[2]);
+   if (mode == "d")
+      start_remover(argv[2]);
+   return run_normally;
+}
+
+std::string update_failed_text()
+{
+   return "Update failed!\n\nPlease try again, or download the update manually from "
+      + settings::website_link() + " if the issue persists!";
+}

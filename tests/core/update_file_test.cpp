@@ -1,0 +1,145 @@
+// The update file in a shared temporary directory: created fresh and
+// owner-only, executable only when complete, never written through a link
+// or into a file somebody else owns.
+#include "core/update_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct temp_directory
+{
+   fs::path path;
+   temp_directory()
+   {
+      std::string pattern = (fs::temp_directory_path() / "zwl-file-XXXXXX").string();
+      if (!::mkdtemp(pattern.data()))
+         throw std::runtime_error("mkdtemp failed");
+      path = pattern;
+   }
+   ~temp_directory() { fs::remove_all(path); }
+   std::string operator/(std::string const& name) const { return (path / name).string(); }
+};
+
+std::string read_file(std::string const& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::ostringstream text;
+   text << in.rdbuf();
+   return text.str();
+}
+
+struct stat lstat_of(std::string const& path)
+{
+   struct stat info{};
+   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+   return info;
+}
+
+class update_file_test : public ::testing::Test
+{
+protected:
+   temp_directory dir;
+   std::string const target = dir / "Zovik-Wattlane";
+   std::string const victim = dir / "victim";
+   std::string const bytes = std::string("\x7f" "ELF\0binary", 10) + std::string(100000, 'x');
+
+   void SetUp() override
+   {
+      std::ofstream(victim) << "precious";
+      ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+   }
+
+   void expect_victim_untouched()
+   {
+      EXPECT_EQ(read_file(victim), "precious");
+      struct stat info{};
+      ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0600u);
+   }
+};
+
+TEST_F(update_file_test, a_new_file_holds_every_byte_with_mode_0744_whatever_the_umask)
+{
+   mode_t old = ::umask(0077);
+   EXPECT_TRUE(write_update_file(target, bytes));
+   ::umask(old);
+   auto const info = lstat_of(target);
+   EXPECT_TRUE(S_ISREG(info.st_mode));
+   EXPECT_EQ(info.st_mode & 07777, 0744u);
+   EXPECT_EQ(info.st_uid, ::geteuid());
+   EXPECT_EQ(read_file(target), bytes);
+}
+
+TEST_F(update_file_test, an_own_earlier_copy_is_replaced_by_a_fresh_file)
+{
+   // A second name for the earlier copy must keep its old bytes: the new
+   // file is a new one, not the old one truncated and rewritten.
+   std::ofstream(target) << "earlier copy";
+   std::string const other_name = dir / "other name";
+   ASSERT_EQ(::link(target.c_str(), other_name.c_str()), 0);
+   auto const before = lstat_of(target);
+
+   EXPECT_TRUE(write_update_file(target, bytes));
+   EXPECT_EQ(read_file(target), bytes);
+   EXPECT_EQ(read_file(other_name), "earlier copy");
+   EXPECT_NE(lstat_of(target).st_ino, before.st_ino);
+}
+
+TEST_F(update_file_test, a_link_or_a_foreign_file_at_the_name_is_refused)
+{
+   struct plant
+   {
+      char const* what;
+      void (*make)(std::string const& target, std::string const& victim);
+   };
+   plant const plants[] = {
+      {"link to a file", [](auto& t, auto& v) { fs::create_symlink(v, t); }},
+      {"dangling link", [](auto& t, auto& v) { fs::create_symlink(v + ".new", t); }},
+      {"link to a directory", [](auto& t, auto& v) {
+          fs::create_symlink(fs::path(v).parent_path(), t);
+       }},
+      {"directory", [](auto& t, auto&) { fs::create_directory(t); }},
+      {"named pipe", [](auto& t, auto&) { ASSERT_EQ(::mkfifo(t.c_str(), 0666), 0); }},
+   };
+   for (auto const& p : plants)
+   {
+      SCOPED_TRACE(p.what);
+      p.make(target, victim);
+      auto const before = lstat_of(target);
+      EXPECT_FALSE(write_update_file(target, bytes));
+      auto const after = lstat_of(target);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the planted entry is left alone";
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      expect_victim_untouched();
+      EXPECT_FALSE(fs::exists(victim + ".new"));
+      fs::remove_all(target);
+   }
+}
+
+TEST_F(update_file_test, a_file_of_another_user_is_refused)
+{
+   if (::geteuid() != 0)
+      GTEST_SKIP() << "needs root to give a file away";
+   std::ofstream(target) << "planted";
+   ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+   EXPECT_FALSE(write_update_file(target, bytes));
+   EXPECT_EQ(read_file(target), "planted");
+   EXPECT_EQ(lstat_of(target).st_uid, 65534u);
+}
+
+TEST_F(update_file_test, a_missing_directory_fails)
+{
+   EXPECT_FALSE(write_update_file(dir / "missing/Zovik-Wattlane", bytes));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The loop's timing: with no event every view is polled about every 50 ms,
+// work posted from another thread runs within about 50 ms, and stop from
+// another thread or from a close handler ends run promptly.
+#include <gtest/gtest.h>
+
+#include "host/host_state.hpp"
+#include "x_test_support.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <iostream>
+
+namespace {
+
+using namespace host_test;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+// A stand-in for a view's io_context: work posted from any thread, run in
+// the view's poll on the UI thread.
+class posting_view : public recording_view {
+public:
+   using recording_view::recording_view;
+
+   void post(std::function<void()> work) {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+   }
+
+   void poll() override {
+      recording_view::poll();
+      std::deque<std::function<void()>> ready;
+      {
+         std::lock_guard lock(mutex_);
+         ready.swap(queue_);
+      }
+      for (auto& work : ready)
+         work();
+   }
+
+private:
+   std::mutex mutex_;
+   std::deque<std::function<void()>> queue_;
+};
+
+TEST(loop, views_are_polled_about_every_50_ms_without_events) {
+   app the_app("loop");
+   window first("quiet", 15, {300, 600, 100, 60});
+   window second("quiet", 15, {420, 600, 100, 60});
+   recording_view first_view(first);
+   recording_view second_view(second);
+   auto started = clock_type::now();
+   run_loop_with(the_app, [&] {
+      std::this_thread::sleep_for(300ms);  // the windows' first events pass
+      started = clock_type::now();
+      std::this_thread::sleep_for(1000ms);
+   });
+   for (recording_view* view : {&first_view, &second_view}) {
+      std::vector<long> gaps;
+      auto polls = view->poll_times();
+      for (std::size_t i = 1; i < polls.size(); ++i)
+         if (polls[i - 1] >= started)
+            gaps.push_back(duration_cast<milliseconds>(polls[i] - polls[i - 1]).count());
+      ASSERT_GE(gaps.size(), 12u);  // about 20 in the second
+      std::sort(gaps.begin(), gaps.end());
+      long median = gaps[gaps.size() / 2];
+      std::cout << "poll gaps: median " << median << " ms, largest " << gaps.back() << " ms\n";
+      EXPECT_GE(median, 45);
+      EXPECT_LE(median, 70);
+      EXPECT_LE(gaps.back(), 150) << "a pass of polls came late";
+   }
+}
+
+TEST(loop, posted_work_runs_within_about_50_ms) {
+   app the_app("loop");
+   window win("posting", 15, {300, 700, 100, 60});
+   posting_view view(win);
+   std::vector<long> delays;
+   run_loop_with(the_app, [&] {
+      std::this_thread::sleep_for(200ms);
+      for (int i = 0; i < 15; ++i) {
+         std::atomic<bool> done{false};
+         auto posted = clock_type::now();
+         view.post([&] { done = true; });
+         ASSERT_TRUE(wait_until([&] { return done.load(); }, 1s));
+         delays.push_back(duration_cast<milliseconds>(clock_type::now() - posted).count());
+         std::this_thread::sleep_for(std::chrono::milliseconds(7 * i));  // vary the phase
+      }
+   });
+   ASSERT_EQ(delays.size(), 15u);
+   std::sort(delays.begin(), delays.end());
+   std::cout << "posted work delay: median " << delays[delays.size() / 2] << " ms, largest "
+             << delays.back() << " ms\n";
+   EXPECT_LE(delays[delays.size() / 2], 60);
+   EXPECT_LE(delays.back(), 150);
+}
+
+TEST(loop, stop_from_another_thread_ends_run_promptly) {
+   app the_app("loop");
+   window win("stop", 15, {420, 700, 100, 60});
+   recording_view view(win);
+   clock_type::time_point stopped;
+   std::thread stopper([&] {
+      std::this_thread::sleep_for(200ms);
+      stopped = clock_type::now();
+      the_app.stop();
+   });
+   rearm_app();
+   the_app.run();
+   auto returned = clock_type::now();
+   stopper.join();
+   auto late = duration_cast<milliseconds>(returned - stopped).count();
+   EXPECT_GE(late, 0);
+   EXPECT_LE(late, 100);
+}
+
+TEST(loop, the_main_window_close_handler_stops_the_loop) {
+   app the_app("loop");
+   window win("main", 15, {300, 800, 100, 60});
+   recording_view view(win);
+   win.on_close = [&] { the_app.stop(); };
+   Window id = x_window_of(win);
+   std::thread closer([&] {
+      std::this_thread::sleep_for(200ms);
+      x_connection x;
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = id;
+      e.xclient.message_type = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.get(), "WM_DELETE_WINDOW", False));
+      XSendEvent(x.get(), id, False, NoEventMask, &e);
+      XSync(x.get(), False);
+   });
+   auto started = clock_type::now();
+   rearm_app();
+   the_app.run();  // returns only through the handler's stop
+   closer.join();
+   EXPECT_FALSE(view.is_open());
+   EXPECT_LT(duration_cast<milliseconds>(clock_type::now() - started).count(), 2000);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The whole self-update hand-over with real processes: an installed copy
+// finds a newer build on the HTTPS update host, asks, downloads and checks
+// it, starts it as the temporary copy and ends; the temporary copy replaces
+// the installed file (retrying while it is still busy), restarts it with
+// "d", and the restarted program removes the temporary copy a second later.
+#include "update_support.hpp"
+
+#include "core/digest.hpp"
+#include "core/update_check.hpp"
+
+#include <sys/stat.h>
+
+using namespace update_test;
+
+namespace {
+
+class update_handover_test : public ::testing::Test
+{
+protected:
+   temp_directory dir;
+   std::string const log = dir / "events.log";
+   std::string const temp_copy = dir / "Zovik-Wattlane";
+
+   void SetUp() override
+   {
+      ::setenv("TMPDIR", dir.path.c_str(), 1);
+      ::setenv("ZWL_PROBE_LOG", log.c_str(), 1);
+      ::setenv("ZWL_WEBSITE_URL", "https://www.example.org/zwl", 1);
+      ::unsetenv("ZWL_PROBE_CHECK");
+   }
+
+   std::vector<probe_event> events_of(pid_t pid) const
+   {
+      std::vector<probe_event> out;
+      for (auto const& e : probe_events(log))
+         if (e.pid == pid)
+            out.push_back(e);
+      return out;
+   }
+
+   static probe_event const* find(std::vector<probe_event> const& events, std::string const& name)
+   {
+      for (auto const& e : events)
+         if (e.name == name)
+            return &e;
+      return nullptr;
+   }
+};
+
+}  // namespace
+
+TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_and_restarted)
+{
+   // The installed program differs from the served build by trailing bytes
+   // (which do not stop it from running), so its replacement is visible.
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::create_directories(fs::path(installed).parent_path());
+   fs::copy_file(ZWL_UPDATE_PROBE, installed);
+   std::ofstream(installed, std::ios::app | std::ios::binary) << "old build";
+   ASSERT_EQ(::chmod(installed.c_str(), 0755), 0);
+   std::string const served = read_file(ZWL_UPDATE_PROBE);
+
+   update_host host(dir, ZWL_UPDATE_PROBE);
+   ::setenv("CURL_CA_BUNDLE", host.certificate().c_str(), 1);
+   ::setenv("ZWL_UPDATE_URL", host.description_url("good").c_str(), 1);
+   ::setenv("ZWL_PROBE_CHECK", "silent", 1);
+   ::setenv("ZWL_PROBE_ANSWER", "1", 1);
+   // The old program keeps running for 2.5 s after it stopped its loop, so
+   // the temporary copy's first attempts find its executable busy.
+   ::setenv("ZWL_PROBE_LINGER_MS", "2500", 1);
+
+   pid_t const old_program = spawn({installed});
+   ASSERT_GT(old_program, 0);
+   EXPECT_EQ(wait_child(old_program, std::chrono::seconds(30)), 0);
+
+   // Wait for the restarted program to end: it lingers past the removal.
+   pid_t restarted = 0;
+   ASSERT_TRUE(wait_until([&] {
+      for (auto const& e : probe_events(log))
+         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "d")
+            restarted = e.pid;
+      return restarted != 0 && find(events_of(restarted), "exit");
+   }, std::chrono::seconds(30)));
+
+   // The old program asked the question, handed over and ended.
+   auto const old_events = events_of(old_program);
+   ASSERT_TRUE(find(old_events, "ask"));
+   EXPECT_EQ(find(old_events, "ask")->detail,
+      "New version available: 2025-05-11\n\nWould you like to update now?");
+   ASSERT_TRUE(find(old_events, "stop"));
+   EXPECT_FALSE(find(old_events, "error"));
+   long long const old_exit = find(old_events, "exit")->ms;
+
+   // The temporary copy ran in mode "u" with the installed path.
+   pid_t temp_program = 0;
+   for (auto const& e : probe_events(log))
+      if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "u")
+         temp_program = e.pid;
+   ASSERT_NE(temp_program, 0);
+   auto const temp_events = events_of(temp_program);
+   EXPECT_EQ(start_args(temp_events[0]),
+      (std::vector<std::string>{temp_copy, "u", installed}));
+   ASSERT_TRUE(find(temp_events, "result"));
+   EXPECT_EQ(find(temp_events, "result")->detail, "1");
+   // Its first attempt came a second after its start, while the old program
+   // still ran: it succeeded only by trying again.
+   EXPECT_GT(old_exit - temp_events[0].ms, 1200);
+   EXPECT_GE(find(temp_events, "result")->ms, old_exit);
+
+   // The installed path now holds the served build, mode 0744, and was
+   // started with "d" and the temporary copy's path.
+   EXPECT_EQ(read_file(installed), served);
+   struct stat info;
+   ASSERT_EQ(::stat(installed.c_str(), &info), 0);
+   EXPECT_EQ(info.st_mode & 07777, 0744u);
+   auto const restarted_events = events_of(restarted);
+   EXPECT_EQ(start_args(restarted_events[0]),
+      (std::vector<std::string>{installed, "d", temp_copy}));
+   EXPECT_EQ(find(restarted_events, "result")->detail, "0");
+   EXPECT_FALSE(find(restarted_events, "ask")) << "the restarted copy does not update again";
+
+   // The temporary copy was removed about a second after the restart.
+   EXPECT_FALSE(fs::exists(fs::symlink_status(temp_copy)));
+
+   // Both requests of the check went to the host.
+   auto const requests = host.requests();
+   ASSERT_EQ(requests.size(), 2u);
+   EXPECT_EQ(requests[1].first, "/file");
+}
+
+TEST_F(update_handover_test, the_temporary_copy_is_removed_a_second_after_the_restart)
+{
+   std::string const copy = dir / "Zovik-Wattlane";
+   fs::copy_file(ZWL_UPDATE_PROBE, copy);
+   ::setenv("ZWL_PROBE_LINGER_MS", "2000", 1);
+
+   pid_t const restarted = spawn({ZWL_UPDATE_PROBE, "d", copy});
+   ASSERT_GT(restarted, 0);
+   long long removed_at = 0;
+   ASSERT_TRUE(wait_until([&] {
+      if (fs::exists(fs::symlink_status(copy)))
+         return false;
+      removed_at = monotonic_ms();
+      return true;
+   }, std::chrono::seconds(5)));
+   EXPECT_EQ(wait_child(restarted, std::chrono::seconds(10)), 0);
+
+   // The remover starts inside doUpdate, just before the program records
+   // its result and goes on normally; the file goes a second after that.
+   auto const events = events_of(restarted);
+   ASSERT_GE(events.size(), 3u);
+   EXPECT_EQ(events[1].name, "result");
+   EXPECT_EQ(events[1].detail, "0");
+   EXPECT_GE(removed_at - events[1].ms, 950);
+   EXPECT_LT(removed_at - events[1].ms, 2500);
+   EXPECT_EQ(events.back().name, "exit");
+   EXPECT_GT(events.back().ms, removed_at) << "it kept running meanwhile";
+}
+
+TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_update_failed)
+{
+   std::string const copy = dir / "Zovik-Wattlane";
+   fs::copy_file(ZWL_UPDATE_PROBE, copy);
+   std::string const unreachable = dir / "no such dir/installed";
+
+   pid_t const temp_program = spawn({copy, "u", unreachable});
+   ASSERT_GT(temp_program, 0);
+   EXPECT_EQ(wait_child(temp_program, std::chrono::seconds(20)), 0);
+
+   auto const events = events_of(temp_program);
+   ASSERT_TRUE(find(events, "result"));
+   EXPECT_EQ(find(events, "result")->detail, "2");
+   ASSERT_TRUE(find(events, "alert"));
+   EXPECT_EQ(find(events, "alert")->detail,
+      "Update failed!\n\nPlease try again, or download the update manually from "
+      "https://www.example.org/zwl if the issue persists!");
+   // Five attempts, each after a pause of one second.
+   auto const took = find(events, "result")->ms - events[0].ms;
+   EXPECT_GE(took, 5000);
+   EXPECT_LT(took, 7000);
+   EXPECT_TRUE(fs::exists(copy)) << "the temporary copy stays for another try";
+   EXPECT_FALSE(fs::exists(fs::path(unreachable).parent_path()));
+}

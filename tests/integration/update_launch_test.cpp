@@ -1,0 +1,144 @@
+// Starting a detached program: exactly the arguments given, exactly one
+// process, no shell, no zombie left behind.
+#include "update_support.hpp"
+
+#include "core/os_utils.hpp"
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+using namespace update_test;
+
+namespace {
+
+struct child_process
+{
+   pid_t pid;
+   char state;
+};
+
+// Every process whose parent is this one, read from /proc.
+std::vector<child_process> children()
+{
+   std::vector<child_process> out;
+   for (auto const& entry : fs::directory_iterator("/proc"))
+   {
+      std::string const name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos)
+         continue;
+      std::string const stat = read_file("/proc/" + name + "/stat");
+      auto close = stat.rfind(')');
+      if (close == std::string::npos)
+         continue;
+      std::istringstream rest(stat.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      if (parent == ::getpid())
+         out.push_back({std::stoi(name), state});
+   }
+   return out;
+}
+
+std::vector<std::string> command_line(pid_t pid)
+{
+   std::string const raw = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+   std::vector<std::string> args;
+   std::string::size_type from = 0, nul;
+   while ((nul = raw.find('\0', from)) != std::string::npos)
+   {
+      args.push_back(raw.substr(from, nul - from));
+      from = nul + 1;
+   }
+   return args;
+}
+
+class launch_detached_test : public ::testing::Test
+{
+protected:
+   temp_directory dir;
+   std::string const log = dir / "events.log";
+
+   void SetUp() override
+   {
+      ::setenv("ZWL_PROBE_LOG", log.c_str(), 1);
+      ::unsetenv("ZWL_PROBE_CHECK");
+   }
+};
+
+}  // namespace
+
+TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_unchanged)
+{
+   // As the subreaper of what we start, the program comes back to us once
+   // its real parent has gone, so it can be counted and its state read.
+   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+   ::setenv("ZWL_PROBE_LINGER_MS", "1500", 1);
+   std::string const odd_path = dir / "a dir/with \"double\" and 'single' quotes; $HOME *";
+   std::vector<std::string> const args{"d", odd_path};
+
+   ASSERT_TRUE(launch_detached(ZWL_UPDATE_PROBE, args));
+
+   auto const now = children();
+   ASSERT_EQ(now.size(), 1u) << "exactly the program, the helper process already reaped";
+   EXPECT_NE(now[0].state, 'Z');
+   std::vector<std::string> expected{ZWL_UPDATE_PROBE, "d", odd_path};
+   std::error_code ec;
+   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(now[0].pid) + "/exe", ec),
+      fs::path(ZWL_UPDATE_PROBE));
+   EXPECT_EQ(command_line(now[0].pid), expected);
+   EXPECT_EQ(wait_child(now[0].pid, std::chrono::seconds(10)), 0);
+
+   auto const events = probe_events(log);
+   ASSERT_FALSE(events.empty());
+   EXPECT_EQ(events[0].pid, now[0].pid);
+   EXPECT_EQ(start_args(events[0]), expected);
+   EXPECT_TRUE(children().empty());
+   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(launch_detached_test, returns_without_waiting_for_the_program)
+{
+   ::setenv("ZWL_PROBE_LINGER_MS", "2000", 1);
+   auto const before = monotonic_ms();
+   ASSERT_TRUE(launch_detached(ZWL_UPDATE_PROBE, {"x"}));
+   // The call does not wait for the program to end.
+   EXPECT_LT(monotonic_ms() - before, 1500);
+   EXPECT_TRUE(children().empty()) << "no child of ours, so no zombie can stay";
+   ASSERT_TRUE(wait_until([&] {
+      auto const e = probe_events(log);
+      return !e.empty() && e.back().name == "exit";
+   }, std::chrono::seconds(10)));
+}
+
+TEST_F(launch_detached_test, a_program_that_cannot_start_reports_false)
+{
+   std::string const not_a_program = dir / "text";
+   std::ofstream(not_a_program) << "just text\n";
+   ASSERT_EQ(::chmod(not_a_program.c_str(), 0755), 0);
+   // Without any execute bit even root cannot run it.
+   std::string const not_executable = dir / "probe-copy";
+   fs::copy_file(ZWL_UPDATE_PROBE, not_executable);
+   ASSERT_EQ(::chmod(not_executable.c_str(), 0644), 0);
+   // A program found only by a search of PATH must not be found.
+   fs::create_directory(dir / "bin");
+   fs::copy_file(ZWL_UPDATE_PROBE, dir / "bin/zwl-probe-on-path");
+   std::string const path = (dir / "bin") + ":" + std::getenv("PATH");
+   ::setenv("PATH", path.c_str(), 1);
+
+   struct case_row
+   {
+      char const* what;
+      std::string path;
+   };
+   for (auto const& row : {case_row{"missing", dir / "missing"},
+           case_row{"no format the kernel runs", not_a_program},
+           case_row{"no execute permission", not_executable},
+           case_row{"a name found on PATH only", "zwl-probe-on-path"}})
+   {
+      SCOPED_TRACE(row.what);
+      EXPECT_FALSE(launch_detached(row.path, {"d", dir / "x"}));
+      EXPECT_TRUE(children().empty());
+   }
+   EXPECT_TRUE(probe_events(log).empty()) << "none of them ran";
+}
