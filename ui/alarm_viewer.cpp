@@ -28,14 +28,14 @@ std::uint64_t alarm_windows_opened = 0;
 el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_t index)
 {
    auto const& row = rows.at(index);
-   // The columns follow each other 50 pixels apart; the message takes the
-   // rest of the row, so rows whose start and end texts have one width
+   // The columns follow each other 50 pixels apart and the message takes
+   // the rest of the row, so rows whose start and end texts have one width
    // (the server's time stamps) line their columns up.
    return el::share(el::margin(
       el::rect{20, 2, 20, 2},
-      el::htile(el::label(row.start),
-                el::margin_left(50, el::label(row.end)),
-                el::margin_left(50, hgrow(el::halign(0.0f, el::label(row.message)))))));
+      el::htile(hstretch(0, el::label(row.start)),
+                hstretch(0, el::margin_left(50, el::label(row.end))),
+                el::margin_left(50, el::halign(0.0f, el::label(row.message))))));
 }
 
 el::element_ptr make_alarm_list(std::vector<alarm_row> rows)

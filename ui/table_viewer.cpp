@@ -8,7 +8,6 @@
 #include "elements/size.hpp"
 #include "elements/tile.hpp"
 #include "ui/viewer_windows.hpp"
-#include "ui/viewer_windows_layout.hpp"
 
 namespace viewers {
 
@@ -37,8 +36,8 @@ el::element_ptr compose_table_row(std::vector<table_row> const& rows, std::size_
    auto const& row = rows.at(index);
    return el::share(el::margin(
       el::rect{20, 2, 20, 2},
-      el::htile(el::share(hgrow(el::halign(0.0f, el::label(row.name)))),
-                el::share(hgrow(el::halign(1.0f, el::label(row.value)))))));
+      el::htile(el::share(el::halign(0.0f, el::label(row.name))),
+                el::share(el::halign(1.0f, el::label(row.value))))));
 }
 
 el::element_ptr make_table_content(std::vector<table_section_rows> const& sections)

@@ -1,7 +1,7 @@
-// A layout helper of the viewer windows: lets an aligned label take its
-// share of a row's spare width. The library's labels do not stretch, and an
-// aligned element passes its subject's stretch on, so without this a row's
-// aligned texts would all bunch up at its left.
+// A layout helper of the viewer windows: sets how much of a row's spare
+// width an element takes, whatever its subject would take. The alarm rows
+// give all of it to the message, so the start and end columns keep their
+// place from row to row.
 #pragma once
 
 #include "elements/indirect.hpp"
@@ -12,16 +12,21 @@ namespace viewers {
 namespace el = cycfi::elements;
 
 template <typename Subject>
-class hgrow_element : public el::proxy<Subject> {
+class hstretch_element : public el::proxy<Subject> {
 public:
-   using el::proxy<Subject>::proxy;
-   el::view_stretch stretch() const override { return {1, this->subject().stretch().y}; }
+   hstretch_element(float stretch, Subject subject)
+    : el::proxy<Subject>(std::move(subject)), stretch_(stretch) {}
+   el::view_stretch stretch() const override { return {stretch_, this->subject().stretch().y}; }
+
+private:
+   float stretch_;
 };
 
 template <typename S>
-auto hgrow(S&& s)
+auto hstretch(float stretch, S&& s)
 {
-   return hgrow_element<el::detail::subject_t<S>>(el::detail::to_subject(std::forward<S>(s)));
+   return hstretch_element<el::detail::subject_t<S>>(stretch,
+                                                      el::detail::to_subject(std::forward<S>(s)));
 }
 
 }  // namespace viewers
