@@ -86,15 +86,17 @@ el::element_ptr make_refresh_button(std::uint8_t code, int window_id)
    return button;
 }
 
-void set_table_screen(el::view& view, el::element_ptr content, el::element_ptr button)
+el::element_ptr make_table_screen(el::element_ptr content, el::element_ptr button)
 {
    auto scroller = el::share(el::vscroller(el::margin_bottom(15, el::hold(std::move(content)))));
-   if (!button) {
-      view.content(scroller, background_layer());
-      return;
-   }
-   auto screen = el::vtile(scroller, el::margin(button_row_margin, el::htile(button)));
-   view.content(std::move(screen), background_layer());
+   if (!button)
+      return scroller;
+   return el::share(el::vtile(scroller, el::margin(button_row_margin, el::htile(button))));
+}
+
+void set_table_screen(el::view& view, el::element_ptr content, el::element_ptr button)
+{
+   view.content(make_table_screen(std::move(content), std::move(button)), background_layer());
 }
 
 float viewer_window_height()

@@ -55,8 +55,11 @@ void open_table_window(std::string const& title, el::element_ptr content, bool r
 // code with window_id as four little-endian bytes.
 el::element_ptr make_refresh_button(std::uint8_t code, int window_id);
 
-// Sets the view's table screen over the background: content in a vertical
-// scroller, and under it the button row when button is not null.
+// The table screen: content in a vertical scroller, and under it the button
+// row when button is not null. Any thread (the elements are new).
+el::element_ptr make_table_screen(el::element_ptr content, el::element_ptr button);
+
+// Sets the view's table screen over the background. UI thread.
 void set_table_screen(el::view& view, el::element_ptr content, el::element_ptr button);
 
 // The height of a new viewer window: the default screen's height less 10,
