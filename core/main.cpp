@@ -2,6 +2,7 @@
 // loop on its own thread, and the application loop on the main thread, which
 // from then on is the UI thread.
 #include "core/connloop.hpp"
+#include "elements/theme.hpp"
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
@@ -24,12 +25,22 @@ constexpr char const app_name[] = "Zovik-Watt-Lane";
 constexpr int window_style = 15;
 constexpr el::rect main_window_bounds = {20, 20, 660, 500};
 
+// The theme's button padding, narrowed a little so that the control page's
+// widest rows fit the 660-pixel window without clipping.
+void use_program_theme()
+{
+   auto theme = el::get_theme();
+   theme.button_margin = {7, 5, 7, 5};
+   el::set_theme(theme);
+}
+
 }  // namespace
 
 std::shared_ptr<el::app> the_app;
 
 int main(int, char**)
 {
+   use_program_theme();
    the_app = std::make_shared<el::app>(app_name);
    el::window window(the_app->name(), window_style, main_window_bounds);
    auto view = std::make_shared<el::view>(window);

@@ -87,10 +87,12 @@ el::element_ptr data_group(std::uint8_t flags)
       auto cell = el::share(el::margin_top(2.0f, el::halign(0.5f, command_button(buttons[i], flags))));
       (i % 2 == 0 ? left : right)->push_back(cell);
    }
+   // Aligned to the top of a frame that takes the row's whole height, so the
+   // Data frame ends level with the Control frame beside it.
    return el::share(el::group(
       "Data",
-      el::margin(el::rect{5, 1, 5, 5},
-                 el::margin_bottom(6.0f, el::margin_top(45.0f, el::htile(left, right))))));
+      el::valign(0.0f, el::margin(el::rect{5, 1, 5, 5},
+                 el::margin_bottom(6.0f, el::margin_top(45.0f, el::htile(left, right)))))));
 }
 
 el::element_ptr control_group(std::uint8_t flags)
@@ -105,11 +107,11 @@ el::element_ptr control_group(std::uint8_t flags)
 
    return el::share(el::group(
       "Control",
-      el::margin(10.0f, el::margin_top(28.0f, el::htile(
+      el::valign(0.0f, el::margin(10.0f, el::margin_top(28.0f, el::htile(
          el::vtile(el::margin_top(25.0f, el::halign(0.5f, on)),
                    el::margin_top(5.0f, el::halign(0.5f, off)),
                    el::margin_top(5.0f, el::halign(0.5f, restart))),
-         el::margin_left(10.0f, el::vtile(el::margin_bottom(10.0f, active), reactive)))))));
+         el::margin_left(10.0f, el::vtile(el::margin_bottom(10.0f, active), reactive))))))));
 }
 
 el::element_ptr support_group(el::view_ptr const& view)

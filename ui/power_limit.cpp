@@ -48,6 +48,6 @@ el::element_ptr make_power_limit_box(std::string title, std::uint8_t command, bo
    return el::share(el::layer(
       el::valign(0.0f, el::halign(0.5f, el::margin(el::rect{10, 4, 10, 4}, el::label(std::move(title))))),
       el::margin(10.0f, el::margin_top(20.0f, el::htile(
-         display, el::margin_left(2.0f, el::label("%")), el::margin_left(10.0f, set)))),
+         display, el::margin_left(2.0f, el::valign(0.5f, el::label("%"))), el::margin_left(10.0f, set)))),
       el::frame{}));
 }

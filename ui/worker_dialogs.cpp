@@ -2,6 +2,7 @@
 
 #include "core/shared_state.hpp"
 #include "elements/align.hpp"
+#include "elements/canvas.hpp"
 #include "elements/dialog.hpp"
 #include "elements/icon.hpp"
 #include "elements/margin.hpp"
@@ -11,7 +12,9 @@
 #include "elements/tile.hpp"
 #include "ui/status_texts.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -60,12 +63,25 @@ void make_alert_exchange(el::view& view, std::string const& text,
 
 }  // namespace
 
+el::extent message_text_size(std::string const& text)
+{
+   // The theme's size, made taller where a long message (the permission
+   // question names a whole web address) would otherwise be cut off.
+   auto const& theme = el::get_theme();
+   el::extent size = theme.message_textbox_size;
+   el::font font(theme.text_box_font);
+   auto lines = el::wrap_text(font, text, size.x);
+   float line_height = std::ceil(el::measure_text(font, "").line_height());
+   size.y = std::max(size.y, line_height * static_cast<float>(lines.size()));
+   return size;
+}
+
 el::element_ptr message_content(std::string text, std::uint32_t icon_code)
 {
+   auto size = message_text_size(text);
    return el::share(el::htile(
       el::valign(0.0f, el::icon(icon_code, 2.5f)),
-      el::margin_left(20.0f, el::fixed_size(el::get_theme().message_textbox_size,
-                                            el::static_text_box(std::move(text))))));
+      el::margin_left(20.0f, el::fixed_size(size, el::static_text_box(std::move(text))))));
 }
 
 int ask_yes_no(el::view_ptr const& view, std::string const& text)

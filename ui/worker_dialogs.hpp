@@ -13,6 +13,9 @@
 
 namespace el = cycfi::elements;
 
+// The size of a message's text: the theme's, or taller for a long message.
+el::extent message_text_size(std::string const& text);
+
 // The content of every message dialog: the icon beside the wrapped text.
 el::element_ptr message_content(std::string text, std::uint32_t icon_code);
 

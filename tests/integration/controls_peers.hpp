@@ -20,8 +20,8 @@
 
 namespace controls_test {
 
-// A CA, a server certificate it signed (EC P-256, CN "localhost") and a
-// client certificate it signed, plus the server's pins as the program wants
+// A self-signed server certificate (EC P-256, CN "localhost") and a client
+// certificate signed by a CA of its own, plus the server's pins as the program wants
 // them.
 struct credentials {
    fs::path ca_cert;
@@ -58,13 +58,13 @@ struct credentials {
          openssl(a);
       };
       req(ca_key, ca_cert, "/CN=Controls Test CA", true);
+      // The program pins the server by subject and fingerprint and takes a
+      // single self-signed certificate.
+      req(server_key, server_cert, "/O=Controls Test/CN=localhost", true);
       auto sign = [&](fs::path const& csr, fs::path const& out) {
          openssl({"x509", "-req", "-in", csr.string(), "-CA", ca_cert.string(), "-CAkey",
                   ca_key.string(), "-CAcreateserial", "-days", "2", "-out", out.string()});
       };
-      auto server_csr = dir / "server.csr";
-      req(server_key, server_csr, "/O=Controls Test/CN=localhost", false);
-      sign(server_csr, server_cert);
       auto client_csr = dir / "client.csr";
       auto client_key_raw = dir / "client-raw.key";
       req(client_key_raw, client_csr, "/CN=controls-test-client", false);

@@ -5,14 +5,18 @@
 
 #include "controls_process.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <cmath>
 
 namespace controls_test {
+
+// Sends WM_DELETE_WINDOW to the window (controls_x11.cpp, apart from the
+// tests because Xlib's macros clash with GoogleTest's names).
+void send_delete_window(std::string const& display, std::string const& window_id);
+// Sends a left-button press or release at window coordinates to the window.
+void send_button(std::string const& display, std::string const& window_id, int x, int y,
+                 bool press);
 
 // Xvfb on a free display number that it picks itself (-displayfd), so tests
 // can run side by side without their windows overlapping.
@@ -214,23 +218,7 @@ public:
    }
 
    // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-   void request_close(std::string const& id)
-   {
-      Display* d = XOpenDisplay(display_.c_str());
-      if (!d)
-         throw std::runtime_error("cannot open " + display_);
-      Window w = std::stoul(id);
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = w;
-      e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(d, w, False, NoEventMask, &e);
-      XFlush(d);
-      XCloseDisplay(d);
-   }
+   void request_close(std::string const& id) { send_delete_window(display_, id); }
 
 private:
    std::string display_;

@@ -1,0 +1,87 @@
+// The main window of the real program: its place, size, title and first
+// page, and that closing it ends the program with status 0 whatever its
+// threads are doing.
+#include "controls_layout.hpp"
+
+using namespace controls_test;
+
+namespace {
+
+class MainWindow : public app_fixture {
+protected:
+   int enumerations() const
+   {
+      std::istringstream log(dongle_->log());
+      int n = 0;
+      for (std::string line; std::getline(log, line);)
+         n += line.starts_with("enumerate");
+      return n;
+   }
+
+   void close_and_expect_status_zero()
+   {
+      screen_->request_close(window_);
+      auto status = program_->wait_exit(5s);
+      ASSERT_TRUE(status.has_value()) << "the program did not end after its window closed";
+      EXPECT_EQ(*status, 0);
+   }
+};
+
+TEST_F(MainWindow, OpensAt20x20With660x500AndAsksForTheDongle)
+{
+   start_program(9);
+   auto g = screen_->window_geometry(window_);
+   EXPECT_EQ(g.x, 20);
+   EXPECT_EQ(g.y, 20);
+   EXPECT_EQ(g.width, 660);
+   EXPECT_EQ(g.height, 500);
+   EXPECT_EQ(screen_->windows_named(window_title).size(), 1u);
+
+   EXPECT_TRUE(shows([](image const& img) {
+      return shows_text(img, status_text_line, "Please connect your Dongle.");
+   }));
+   // Without a dongle the loop looks again every half second, and nothing
+   // else happens.
+   int before = enumerations();
+   std::this_thread::sleep_for(1600ms);
+   EXPECT_GE(enumerations() - before, 2);
+   EXPECT_TRUE(recorder_->calls().empty());
+   image img(shot("connect-dongle"));
+   EXPECT_TRUE(shows_text(img, status_text_line, "Please connect your Dongle."));
+}
+
+TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheLoopWaits)
+{
+   start_program(9);
+   ASSERT_TRUE(eventually([&] { return enumerations() > 0; }));
+   close_and_expect_status_zero();
+}
+
+TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileAWorkerAwaitsAnAnswer)
+{
+   dongle_->set("unopenable");
+   start_program(9);
+   ASSERT_TRUE(shows([](image const& img) { return blue_at(img, question_ok); }));
+   close_and_expect_status_zero();
+}
+
+TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroDuringASession)
+{
+   start_session();
+   sim_->message(0, "1f");
+   ASSERT_TRUE(shows(page_shown));
+   close_and_expect_status_zero();
+}
+
+TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheConnectionErrorShows)
+{
+   dongle_->set("present");
+   start_program(9);
+   ASSERT_TRUE(shows([](image const& img) {
+      return blue_at(img, dialog_ok) &&
+             shows_text(img, dialog_text_line, "Error connecting to the server!");
+   }));
+   close_and_expect_status_zero();
+}
+
+}  // namespace
