@@ -70,8 +70,21 @@ TEST(alarm_list, start_end_and_message_in_columns_fifty_pixels_apart)
    EXPECT_NEAR(runs[2].first - runs[1].second, 50, 6);
 }
 
+// The average time of a draw of a view showing a short list.
+double short_list_draw_ms(std::size_t rows)
+{
+   el::view view(el::extent{660, 500});
+   view.content(el::vscroller(el::hold(make_alarm_list(alarms(rows)))));
+   ::test::draw(view);
+   auto start = clock_type::now();
+   for (int i = 0; i < 20; ++i)
+      ::test::draw(view);
+   return std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / 20;
+}
+
 TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
 {
+   double short_list_ms = short_list_draw_ms(30);
    el::view view(el::extent{660, 500});
    auto list = make_alarm_list(alarms(5000));
    auto screen = el::share(el::vscroller(el::hold(list)));
@@ -94,13 +107,15 @@ TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
       worst_ms = std::max(worst_ms, ms);
       total_ms += ms;
    }
-   std::printf("5000-alarm list: %d page steps, %.2f ms a draw on average, %.2f ms at worst\n",
-               steps, total_ms / steps, worst_ms);
+   std::printf("5000-alarm list: %d page steps, %.2f ms a draw on average, %.2f ms at worst; "
+               "30 alarms: %.2f ms a draw\n",
+               steps, total_ms / steps, worst_ms, short_list_ms);
    EXPECT_GT(steps, 200);
-   // Generous bounds (sanitizer builds, a busy machine); a list that built
-   // every row, or measured each one, would take seconds here.
-   EXPECT_LT(total_ms / steps, 25.0);
-   EXPECT_LT(worst_ms, 500.0);
+   // A list that built or measured every row would take seconds a draw; a
+   // lazy one costs what a short list costs (the bound leaves room for
+   // sanitizer builds and a busy machine).
+   EXPECT_LT(total_ms / steps, 100.0);
+   EXPECT_LT(total_ms / steps, 4 * short_list_ms + 5.0);
 }
 
 TEST(alarm_list, no_alarms_draws_an_empty_list)

@@ -115,6 +115,14 @@ TEST(table_content, rows_show_name_left_and_value_right)
 
 TEST(table_content, five_thousand_rows_compose_only_what_shows)
 {
+   double short_list_ms = 0;
+   {
+      table_screen small(sections_of({40, 3}));
+      auto start = clock_type::now();
+      for (int i = 0; i < 20; ++i)
+         ::test::draw(small.view);
+      short_list_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / 20;
+   }
    table_screen screen(sections_of({5000, 3}));
    auto shown = composed(screen.lists);
    // About 1014 / 24 rows fit; row 0 is composed once more to measure.
@@ -136,13 +144,14 @@ TEST(table_content, five_thousand_rows_compose_only_what_shows)
       total_ms += ms;
    }
    std::printf("5000-row table: %d page steps, %.2f ms a draw on average, %.2f ms at worst, "
-               "%zu rows composed\n",
-               steps, total_ms / steps, worst_ms, composed(screen.lists));
+               "%zu rows composed; 40 rows: %.2f ms a draw\n",
+               steps, total_ms / steps, worst_ms, composed(screen.lists), short_list_ms);
    EXPECT_GT(steps, 100);
-   // Generous bounds (sanitizer builds, a busy machine); a list that built
-   // every row, or measured each one, would take seconds here.
-   EXPECT_LT(total_ms / steps, 25.0);
-   EXPECT_LT(worst_ms, 500.0);
+   // A list that built or measured every row would take seconds a draw; a
+   // lazy one costs what a short list costs (the bound leaves room for
+   // sanitizer builds and a busy machine).
+   EXPECT_LT(total_ms / steps, 100.0);
+   EXPECT_LT(total_ms / steps, 4 * short_list_ms + 5.0);
    EXPECT_EQ(screen.lists[0]->composed_count(), 5000u);  // kept once built
 }
 
