@@ -72,8 +72,10 @@ TEST(licence_text, names_the_libraries_the_program_uses)
    std::vector<std::string_view> names;
    for (auto const& p : licence_packages())
       names.push_back(p.name);
-   for (std::string_view expected : {"Botan", "curl", "RapidJSON", "asio", "hidapi", "cairo",
-                                     "FreeType", "Fontconfig", "libX11", "Open Sans", "Roboto",
+   // What every build contains; the shared libraries are checked against
+   // the executable itself by an end-to-end test.
+   for (std::string_view expected : {"Botan", "RapidJSON", "asio", "hidapi", "cairo", "FreeType",
+                                     "Fontconfig", "libX11", "Open Sans", "Roboto",
                                      "Font Awesome"})
       EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
    // Paragraphs are single lines: Botan's disclaimer is not broken up.

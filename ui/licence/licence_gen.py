@@ -8,10 +8,15 @@ Lines are joined into one line per paragraph so the About box can wrap
 them. The build fails when a file has no package or a package no copyright
 file, rather than ship an About box that leaves a library out.
 
-usage: licence_gen.py OUTPUT.cpp [--append-licence NAME=PATH]... [NAME]=FILE...
+usage: licence_gen.py OUTPUT.cpp [--needed-of EXECUTABLE] [--name PACKAGE=NAME]...
+                     [--skip PACKAGE]... [--append-licence NAME=PATH]... [NAME]=FILE...
 
-A library given without a name is named after its file (libXext.so gives
-libXext); a package named twice keeps its first section.
+--needed-of adds the shared libraries that the executable names as NEEDED
+(what the linker kept, not what the link line offered), before the files
+given; --skip leaves out packages of the platform's C and C++ runtime.
+A library is named by --name for its package, else by the name given with
+its file, else after its file (libXext.so.6 gives libXext); a package named
+twice keeps its first section.
 """
 
 import os
@@ -26,11 +31,36 @@ TEXT_FIELDS = ("License", "Comment", "Disclaimer")
 LIST_ITEM = re.compile(r"^\s*([-*\u2022]|\(?[0-9a-z]{1,3}[.)])\s")
 
 
+def needed_libraries(executable):
+    """The files of the shared libraries the executable names as NEEDED."""
+    dynamic = subprocess.run(["readelf", "-d", executable], capture_output=True, text=True,
+                             check=True).stdout
+    sonames = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+    cache = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True,
+                           check=True).stdout
+    paths = {}
+    for line in cache.splitlines():
+        m = re.match(r"\s*(\S+) \(([^)]*)\) => (\S+)", line)
+        if m and "x86-64" in m.group(2) and m.group(1) not in paths:
+            paths[m.group(1)] = m.group(3)
+    files = []
+    for soname in sonames:
+        if soname not in paths:
+            sys.exit(f"licence_gen: cannot find {soname}, needed by {executable}")
+        files.append(paths[soname])
+    return files
+
+
 def owning_package(path):
     real = os.path.realpath(path)
     # The real file first: a .so link belongs to the -dev package, the file
-    # it names to the library package itself.
-    for candidate in (real, path):
+    # it names to the library package itself. With a merged /usr, dpkg may
+    # know a library under /lib rather than /usr/lib.
+    candidates = [real, path]
+    for c in list(candidates):
+        if c.startswith("/usr/lib/"):
+            candidates.append(c[len("/usr"):])
+    for candidate in candidates:
         result = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
         if result.returncode == 0:
             # "package:arch: /path" (or "pkg1, pkg2: /path" for shared paths)
@@ -115,6 +145,9 @@ def main(argv):
     output = argv[1]
     libraries = []
     appended = []
+    names = {}
+    skip = set()
+    needed_of = None
     args = argv[2:]
     i = 0
     while i < len(args):
@@ -122,19 +155,31 @@ def main(argv):
             name, path = args[i + 1].split("=", 1)
             appended.append((name, path))
             i += 2
-            continue
-        name, path = args[i].split("=", 1)
-        if not name:
-            name = os.path.basename(path).split(".so")[0]
-        libraries.append((name, path))
-        i += 1
+        elif args[i] == "--name":
+            package, name = args[i + 1].split("=", 1)
+            names[package] = name
+            i += 2
+        elif args[i] == "--skip":
+            skip.add(args[i + 1])
+            i += 2
+        elif args[i] == "--needed-of":
+            needed_of = args[i + 1]
+            i += 2
+        else:
+            name, path = args[i].split("=", 1)
+            libraries.append((name, path))
+            i += 1
+    if needed_of:
+        # The linked libraries first, then what is compiled in.
+        libraries = [("", path) for path in needed_libraries(needed_of)] + libraries
 
     sections = []
     packages = []
     for name, path in libraries:
         p = owning_package(path)
-        if p in (q for _, q in packages):
+        if p in skip or p in (q for _, q in packages):
             continue
+        name = names.get(p) or name or os.path.basename(path).split(".so")[0]
         copyright = f"/usr/share/doc/{p}/copyright"
         if not os.path.isfile(copyright):
             sys.exit(f"licence_gen: {p} has no {copyright}")
