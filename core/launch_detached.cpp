@@ -11,11 +11,32 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Marks every descriptor from 3 on close-on-exec, so the program started
+// (during a self-update, the new copy of this program) inherits none of the
+// sockets, device handles or display connection this process holds.
+// Async-signal-safe.
+void close_inherited_descriptors()
+{
+   if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
+      return;
+   // Kernels before 5.11 lack the flag: mark them one by one.
+   long limit = ::sysconf(_SC_OPEN_MAX);
+   if (limit < 0 || limit > 65536)
+      limit = 65536;
+   for (int fd = 3; fd < limit; ++fd)
+   {
+      int flags = ::fcntl(fd, F_GETFD);
+      if (flags >= 0)
+         ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+   }
+}
 
 // Async-signal-safe: reports errno to the parent and ends this process.
 [[noreturn]] void report_and_exit(int fd, int code)
@@ -72,6 +93,7 @@ bool launch_detached(std::string const& path, std::vector<std::string> const& ar
          sigset_t none;
          sigemptyset(&none);
          ::sigprocmask(SIG_SETMASK, &none, nullptr);
+         close_inherited_descriptors();
          ::execv(argv[0], argv.data());
          report_and_exit(pipe_fds[1], 127);
       }

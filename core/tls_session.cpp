@@ -121,7 +121,7 @@ int connect_and_run(std::function<void()> on_activated,
       policy = std::make_unique<Botan::TLS::Policy>();
       host = settings::server_host();
       fd = connect_to(host, settings::server_port());
-   } catch (std::exception const&) {
+   } catch (...) {
       // Nothing was connected yet (for instance no trust store).
       fd = -1;
    }
@@ -142,14 +142,15 @@ int connect_and_run(std::function<void()> on_activated,
          Botan::TLS::Protocol_Version(Botan::TLS::Protocol_Version::TLS_V12),
          std::vector<std::string>{}, io_buffer_size);
       tls_client = client.get();
-   } catch (std::exception const&) {
+   } catch (...) {
       client.reset();
    }
    if (client) {
       try {
          pump(fd, *credentials);
-      } catch (std::exception const&) {
-         // The session is over; the client has sent its alert already.
+      } catch (...) {
+         // Whatever failed, only this session ends; the client has sent its
+         // alert already where one applies.
       }
    }
 

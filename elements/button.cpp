@@ -74,8 +74,13 @@ void basic_button::draw_body(context const& ctx) const
 
 void basic_button::draw(context const& ctx)
 {
-   auto const& t = get_theme();
    draw_body(ctx);
+   draw_label(ctx);
+}
+
+void basic_button::draw_label(context const& ctx) const
+{
+   auto const& t = get_theme();
    rect b = ctx.bounds;
    bool enabled = is_enabled();
    if (pressed_)

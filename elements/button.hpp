@@ -44,6 +44,7 @@ protected:
 
    virtual void activate(context const& ctx);  // runs on_click
    void draw_body(context const& ctx) const;
+   void draw_label(context const& ctx) const;  // the text or icon in ctx.bounds
 
 private:
    std::string text_;

@@ -178,6 +178,42 @@ basic_button_menu::basic_button_menu(std::uint32_t icon_code, float icon_size,
  : basic_button(icon_tag{}, icon_code, icon_size, body), position_(pos)
 {}
 
+namespace {
+constexpr float arrow_room = 14;
+}
+
+view_limits basic_button_menu::limits(basic_context const& ctx) const
+{
+   auto l = basic_button::limits(ctx);
+   if (!get_text().empty()) {
+      l.min.x += arrow_room;
+      l.max.x += arrow_room;
+   }
+   return l;
+}
+
+void basic_button_menu::draw(context const& ctx)
+{
+   if (get_text().empty()) {
+      basic_button::draw(ctx);
+      return;
+   }
+   // The label in the room left of the arrow, then the arrow itself.
+   rect b = ctx.bounds;
+   draw_body(ctx);
+   context tctx(ctx, this, {b.left, b.top, b.right - arrow_room, b.bottom});
+   draw_label(tctx);
+   auto& cnv = ctx.canvas;
+   float cx = b.right - arrow_room + 2, cy = (b.top + b.bottom) / 2;
+   cnv.begin_path();
+   cnv.move_to({cx - 4, cy - 2});
+   cnv.line_to({cx + 4, cy - 2});
+   cnv.line_to({cx, cy + 3});
+   cnv.close_path();
+   cnv.fill_style(is_enabled() ? rgba(1, 1, 1, 0.8f) : rgba(1, 1, 1, 0.3f));
+   cnv.fill();
+}
+
 void basic_button_menu::menu(element_ptr popup_content) { menu_ = std::move(popup_content); }
 
 void basic_button_menu::activate(context const& ctx)

@@ -75,6 +75,10 @@ public:
 
    std::function<void(basic_button_menu& btn)> on_open_menu;
 
+   // A text button menu shows a small arrow after its text.
+   view_limits limits(basic_context const& ctx) const override;
+   void draw(context const& ctx) override;
+
 protected:
    void activate(context const& ctx) override;  // opens the menu
 

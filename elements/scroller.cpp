@@ -35,15 +35,23 @@ void scroller_base::layout(context const& ctx)
 {
    rect b = ctx.bounds;
    // First at the scroller's width (text wraps to it), then at the height
-   // the subject asks for at that width.
-   // The first pass sees nothing visible, so lists compose no rows for it.
-   {
-      context sctx(ctx, &subject(), {b.left, b.top, b.right, b.bottom});
+   // the subject asks for at that width. The first passes see nothing
+   // visible, so lists compose no rows for them.
+   auto measure = [&](float width) {
+      context sctx(ctx, &subject(), {b.left, b.top, b.left + width, b.bottom});
       sctx.clip = {b.left, b.top, b.left, b.top};
       subject().layout(sctx);
+      return subject().limits(ctx);
+   };
+   float width = b.width();
+   auto sl = measure(width);
+   bool vbar = !(traits_ & no_vscroll) && sl.min.y > b.height();
+   if (vbar && (traits_ & no_hscroll)) {
+      // Keep the subject clear of the bar: narrower, and measured again.
+      width = std::max(0.0f, b.width() - get_theme().scrollbar_width - 4);
+      sl = measure(width);
    }
-   auto sl = subject().limits(ctx);
-   content_.x = (traits_ & no_hscroll) ? b.width() : std::max(sl.min.x, b.width());
+   content_.x = (traits_ & no_hscroll) ? width : std::max(sl.min.x, width);
    content_.y = (traits_ & no_vscroll) ? b.height() : std::max(sl.min.y, b.height());
    clamp(b);
    subject().layout(subject_context(ctx));

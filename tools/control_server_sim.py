@@ -233,8 +233,15 @@ class Connection:
             return
         step = record_size or max(len(data), 1)
         for i in range(0, len(data), step):
-            self.tls.write(data[i:i + step])
+            try:
+                self.tls.write(data[i:i + step])
+            except (ssl.SSLError, OSError) as error:
+                emit("tls_error", conn=self.number, reason=str(error))
+                self.finish("server")
+                return
             self.flush()
+            if not self.open:
+                return
 
     def close(self, notify):
         if not self.open:

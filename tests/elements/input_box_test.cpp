@@ -143,8 +143,41 @@ TEST(text_box, read_only_text_takes_no_keys_and_wraps)
    v.content(vscroller(hold(tb)));
    test::draw(v);
    test::click(v, {50, 50});
-   EXPECT_FALSE(test::key(v, key_code::backspace) && tb->get_text() != text);
+   test::key(v, key_code::backspace);
+   test::key(v, key_code::_delete);
    test::type(v, U"abc");
    EXPECT_EQ(tb->get_text(), text);
    EXPECT_GT(tb->line_count(), 20u);  // wrapped to the width, not one long line
+}
+
+TEST(scroller, the_bar_drags_and_the_track_pages)
+{
+   view v({300, 200});
+   std::string text;
+   for (int i = 0; i < 60; ++i)
+      text += "line " + std::to_string(i) + "\n";
+   auto sc = std::make_shared<scroller_element<basic_text_box>>(basic_text_box(text), no_hscroll);
+   v.content(hold(sc));
+   test::draw(v);
+   ASSERT_GT(sc->content_size().y, 200);
+   float bar_x = 300 - get_theme().scrollbar_width / 2 - 2;
+
+   // Drag the thumb (at the top of the track) down by 50 pixels.
+   test::press(v, {bar_x, 10});
+   v.drag({true, 0, mouse_button::left, 0, {bar_x, 60}});
+   test::release(v, {bar_x, 60});
+   float dragged = sc->position().y;
+   EXPECT_GT(dragged, 50);  // the content moves further than the thumb
+
+   // A click on the track below the thumb pages down; the wheel does nothing.
+   test::click(v, {bar_x, 195}, mouse_button::right);
+   EXPECT_FLOAT_EQ(sc->position().y, dragged);
+   test::click(v, {bar_x, 195});
+   EXPECT_GT(sc->position().y, dragged);
+
+   // End goes to the bottom, Home back to the top.
+   test::key(v, key_code::end);
+   EXPECT_FLOAT_EQ(sc->position().y, sc->content_size().y - 200);
+   test::key(v, key_code::home);
+   EXPECT_FLOAT_EQ(sc->position().y, 0);
 }

@@ -67,6 +67,41 @@ TEST(render, controls_page_dialog_and_list)
    test::rendering with_dialog(v);
    with_dialog.save("dialog");
 
+   // The About box: a heading, labels and a long read-only text that wraps
+   // in a vertical scroller.
+   std::string licence;
+   for (int i = 0; i < 12; ++i)
+      licence += "Permission is hereby granted, free of charge, to any person obtaining a copy "
+                 "of this software and associated documentation files, to deal in the Software "
+                 "without restriction.\n\n";
+   view av({660, 500});
+   av.content(box_element(get_theme().background_color));
+   av.add(dialog1(av, share(vtile(align_center(heading("About Zovik-Watt-Lane")),
+                                   align_center(label("Copyright (c) Zovik-Watt-Lane developers")),
+                                   margin_top(35, label("Zovik-Watt-Lane uses the following open-source libraries:")),
+                                   margin_top(5, hmin_size(600, vscroller(basic_text_box(licence)))))),
+                  [] {}, "OK", rgba(0, 0, 1, 0.4f)));
+   test::rendering about(av);
+   about.save("about");
+
+   // A drop-down selection menu, opened.
+   view mv({300, 200});
+   auto sm = selection_menu([](std::string_view) {}, {"Low", "Medium", "High power"});
+   auto smp = std::make_shared<test::probe<indirect<shared_element<basic_button_menu>>>>(sm);
+   mv.content(align_left(align_top(margin(20, smp))), box_element(get_theme().background_color));
+   test::draw(mv);
+   test::click(mv, test::center(smp->drawn));
+   mv.cursor({40, smp->drawn.bottom + 30}, cursor_tracking::hovering);
+   test::rendering menu(mv);
+   menu.save("menu");
+   EXPECT_TRUE(sm->is_menu_open());
+
+   view sv({660, 500});
+   sv.content(box_element(get_theme().background_color));
+   sv.add(message_box0("Please connect your Dongle.", icons::hand));
+   test::rendering status(sv);
+   status.save("status");
+
    auto composer = make_cell_composer(1000, [](std::size_t i) -> element_ptr {
       return share(margin({20, 2, 20, 2}, htile(halign(0, label("Row " + std::to_string(i))),
                                                 halign(1, label(std::to_string(i * 7) + " kWh")))));

@@ -179,8 +179,11 @@ TEST(close, a_window_object_destroyed_before_its_view_is_not_called_on_close) {
    ASSERT_TRUE(view.is_open());
    run_loop_with(the_app, [&] {
       send_delete_request(id);
-      EXPECT_TRUE(wait_until([&] { return !view.is_open(); }));
+      // Watched through the test's own connection: the view's record belongs
+      // to the UI thread.
+      EXPECT_TRUE(wait_until([&] { return !x_window_exists(id); }));
    });
+   EXPECT_FALSE(view.is_open());
    EXPECT_FALSE(called);
    EXPECT_FALSE(x_window_exists(id));
 }

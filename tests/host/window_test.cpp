@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_state.hpp"
+#include "host/screen.hpp"
 #include "x_test_support.hpp"
 
 #include <X11/Xutil.h>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -148,6 +150,16 @@ TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels) {
       EXPECT_EQ(hints.width_inc, 0);
       EXPECT_EQ(hints.base_width, 0);
    }
+}
+
+TEST(window, default_screen_height_reads_the_servers_screen) {
+   x_connection x;
+   int expected = DisplayHeight(x.get(), DefaultScreen(x.get()));
+   EXPECT_EQ(default_screen_height(), expected);
+   // Any thread: it opens a connection of its own.
+   int from_worker = 0;
+   std::thread([&] { from_worker = default_screen_height(); }).join();
+   EXPECT_EQ(from_worker, expected);
 }
 
 TEST(window, off_screen_view_does_nothing) {

@@ -4,6 +4,7 @@
 
 #include "core/os_utils.hpp"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -76,8 +77,14 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
    ::setenv("ZWL_PROBE_LINGER_MS", "1500", 1);
    std::string const odd_path = dir / "a dir/with \"double\" and 'single' quotes; $HOME *";
    std::vector<std::string> const args{"d", odd_path};
+   // A descriptor this process holds without close-on-exec, as a socket or a
+   // device handle might be: the program must not inherit it.
+   std::string const held = dir / "held open";
+   int const held_fd = ::open(held.c_str(), O_CREAT | O_RDWR, 0600);
+   ASSERT_GE(held_fd, 0);
 
    ASSERT_TRUE(launch_detached(ZWL_UPDATE_PROBE, args));
+   ::close(held_fd);
 
    auto const now = children();
    ASSERT_EQ(now.size(), 1u) << "exactly the program, the helper process already reaped";
@@ -87,6 +94,8 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(now[0].pid) + "/exe", ec),
       fs::path(ZWL_UPDATE_PROBE));
    EXPECT_EQ(command_line(now[0].pid), expected);
+   for (auto const& fd : fs::directory_iterator("/proc/" + std::to_string(now[0].pid) + "/fd", ec))
+      EXPECT_NE(fs::read_symlink(fd.path(), ec), fs::path(held)) << "inherited " << fd.path();
    EXPECT_EQ(wait_child(now[0].pid, std::chrono::seconds(10)), 0);
 
    auto const events = probe_events(log);

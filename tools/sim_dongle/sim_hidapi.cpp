@@ -17,7 +17,7 @@
 //   input    the script of input reports, appended by the test while the
 //            program runs. Each complete line (ending in '\n') is consumed by
 //            one read, in order, across opens (a replugged device continues
-//            where the script stands):
+//            where the script stands; a new control directory starts anew):
 //              hex bytes, e.g. "02 05 11 22 33 44 55"  -> one input report
 //              "timeout"  -> the read waits its whole time-out and returns 0
 //              "fail"     -> the read returns -1; the handle is dead from then
@@ -57,7 +57,8 @@ constexpr unsigned short sim_product = 0x0002;
 constexpr char const* sim_path = "/dev/hidraw-sim0";
 
 std::mutex sim_mutex;           // guards the script cursor and the files
-std::size_t script_offset = 0;  // bytes of "input" already consumed
+std::string script_path;        // the "input" file the cursor belongs to
+std::size_t script_offset = 0;  // bytes of it already consumed
 
 std::string control_file(char const* name)
 {
@@ -159,8 +160,15 @@ std::vector<unsigned char> from_hex(std::string const& line)
 // Takes the next complete script line, if any. Caller holds sim_mutex.
 bool next_script_line(std::string& line)
 {
+   std::string path = control_file("input");
+   if (path != script_path) {
+      // Another control directory (the next test in this process): its
+      // script starts from the beginning.
+      script_path = path;
+      script_offset = 0;
+   }
    std::string text;
-   if (!read_file(control_file("input"), text) || text.size() <= script_offset)
+   if (!read_file(path, text) || text.size() <= script_offset)
       return false;
    std::size_t end = text.find('\n', script_offset);
    if (end == std::string::npos)

@@ -1,0 +1,221 @@
+// Fixture for the in-process tests of the connection loop: the real core
+// (loop, TLS session, relay, stream parser) runs against the control-server
+// simulator and the simulated dongle, with a headless view whose hooks
+// record what the user would see.
+#pragma once
+
+#include <sys/utsname.h>
+
+#include <future>
+
+#include "core/connloop.hpp"
+#include "core/headless_view.hpp"
+#include "core/tls_session.hpp"
+#include "link_peers.hpp"
+
+namespace link_test {
+
+// What the hooks saw, in order, with the time each arrived.
+class recorder {
+public:
+   void add(std::string text)
+   {
+      std::lock_guard lock(mutex_);
+      entries_.push_back({clock::now(), std::move(text)});
+   }
+
+   // The texts of the entries that start with the prefix, prefix removed.
+   std::vector<std::string> texts(std::string const& prefix) const
+   {
+      std::vector<std::string> out;
+      for (auto const& e : entries(prefix))
+         out.push_back(e.second.substr(prefix.size()));
+      return out;
+   }
+
+   std::vector<std::pair<clock::time_point, std::string>> entries(std::string const& prefix) const
+   {
+      std::lock_guard lock(mutex_);
+      std::vector<std::pair<clock::time_point, std::string>> out;
+      for (auto const& e : entries_)
+         if (e.second.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(e);
+      return out;
+   }
+
+   std::size_t count(std::string const& prefix) const { return entries(prefix).size(); }
+
+   bool wait_count(std::string const& prefix, std::size_t n, std::chrono::milliseconds limit = 5000ms) const
+   {
+      return eventually([&] { return count(prefix) >= n; }, limit);
+   }
+
+private:
+   mutable std::mutex mutex_;
+   std::vector<std::pair<clock::time_point, std::string>> entries_;
+};
+
+inline std::string expected_client_id()
+{
+   utsname u{};
+   char host[256] = {};
+   EXPECT_EQ(::uname(&u), 0);
+   EXPECT_EQ(::gethostname(host, sizeof host), 0);
+   return std::string("Linux ") + u.sysname + " " + u.release + "/Zovik-Watt-Lane-2025-05-11-19:05:49/"
+      + host;
+}
+
+// A request frame as the server must receive it: 01, command, 16-bit
+// big-endian length, payload, zeros up to a multiple of 16.
+inline std::string expected_request(std::uint8_t command, std::string const& payload)
+{
+   std::vector<std::uint8_t> frame = {1, command, static_cast<std::uint8_t>(payload.size() >> 8),
+                                      static_cast<std::uint8_t>(payload.size() & 0xFF)};
+   frame.insert(frame.end(), payload.begin(), payload.end());
+   while ((frame.size() - 4) % 16 != 0)
+      frame.push_back(0);
+   return hex(frame);
+}
+
+class link_loop : public ::testing::Test {
+protected:
+   static void SetUpTestSuite()
+   {
+      if (!creds_)
+         creds_ = make_credentials().release();
+   }
+
+   static void TearDownTestSuite()
+   {
+      delete creds_;
+      creds_ = nullptr;
+   }
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(simulated_dongle_loaded())
+         << "run with the simulated dongle first on LD_LIBRARY_PATH (ctest does this)";
+      server_ = std::make_unique<sim_server>(creds(), logs_.path());
+      dongle_.set_serial("SIM0001234");
+      for (auto const& [key, value] : link_settings(creds(), server_->port(), dongle_.path()))
+         ::setenv(key.c_str(), value.c_str(), 1);
+      install_hooks();
+      ui_ = std::thread([view = view_] { view->run(); });
+   }
+
+   void TearDown() override
+   {
+      stop_loop();
+      view_->stop();
+      if (ui_.joinable())
+         ui_.join();
+      loop_hooks<headless_view> = {};
+   }
+
+   static credentials const& creds() { return *creds_; }
+
+   void start_loop()
+   {
+      loop_done_ = std::async(std::launch::async,
+                              [this] { run_connection_loop(view_, &stop_); });
+   }
+
+   // Ends the loop: no dongle, the session closed; fails the test when the
+   // loop does not come back.
+   void stop_loop()
+   {
+      if (!loop_done_.valid())
+         return;
+      stop_ = true;
+      dongle_.set_device("absent");
+      auto deadline = clock::now() + 10s;
+      while (loop_done_.wait_for(20ms) != std::future_status::ready) {
+         close_session();
+         if (clock::now() > deadline) {
+            ADD_FAILURE() << "the connection loop does not stop";
+            std::abort();
+         }
+      }
+      loop_done_.get();
+   }
+
+   // Runs work on the view's thread and waits for it.
+   template <typename F>
+   auto on_ui(F work)
+   {
+      std::packaged_task<decltype(work())()> task(std::move(work));
+      auto result = task.get_future();
+      view_->post([&task] { task(); });
+      EXPECT_EQ(result.wait_for(5s), std::future_status::ready);
+      return result.get();
+   }
+
+   // Waits for the n-th accepted connection to identify itself (two frames).
+   void wait_identified(int conn)
+   {
+      ASSERT_TRUE(server_->wait_count(
+         [&](server_event const& e) { return e.event == "frame" && e.conn == conn; }, 2))
+         << "connection " << conn << " did not identify itself";
+   }
+
+   std::string serial() const { return "SIM0001234"; }
+
+   void install_hooks()
+   {
+      auto& h = loop_hooks<headless_view>;
+      h = {};
+      h.post_status_page = [this](std::shared_ptr<headless_view> const& view, char const* text) {
+         view->post([this, t = std::string(text)] { rec_.add("status:" + t); });
+      };
+      h.ask_yes_no = [this](std::shared_ptr<headless_view> const&, char const* text) {
+         rec_.add(std::string("ask:") + text);
+         return ask_answer_.load();
+      };
+      h.open_url = [this](char const* text, std::uint16_t length) {
+         rec_.add("open_url:" + std::string(text, length));
+      };
+      h.error_dialog_on_ui = [this](std::shared_ptr<headless_view> const&, char const* text,
+                                    std::counting_semaphore<1>& done) {
+         rec_.add(std::string("error:") + text);
+         done.release();
+      };
+      h.ensure_serial_input = [this](std::shared_ptr<headless_view> const&) { rec_.add("serial_input"); };
+      h.clear_session_on_ui = [this](std::shared_ptr<headless_view> const&) {
+         rec_.add("clear:" + std::to_string(known_ids.size()));
+      };
+      h.message_handlers_for = [this](std::shared_ptr<headless_view> const& view) {
+         message_handlers m = core_message_handlers(view);
+         m.capability_flags = [this](std::uint8_t flags) { rec_.add("flags:" + std::to_string(flags)); };
+         m.status_code = [this](std::uint16_t code) { rec_.add("status_code:" + std::to_string(code)); };
+         m.busy = [this](bool active) { rec_.add(std::string("busy:") + (active ? "on" : "off")); };
+         m.table = [this](payload_view json) {
+            rec_.add("table:" + std::to_string(json.size()) + ":"
+                     + hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
+                     + ":" + hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
+         };
+         m.open_selector = [this] { rec_.add("open_selector"); };
+         m.inverter_entry = [this](inverter_id id, std::string name) {
+            rec_.add("inverter:" + hex(std::vector<std::uint8_t>(id.begin(), id.end())) + ":" + name);
+         };
+         auto core_known_ids = m.known_ids;
+         m.known_ids = [this, core_known_ids](std::vector<std::uint8_t> ids) {
+            rec_.add("known_ids:" + hex(ids));
+            core_known_ids(std::move(ids));
+         };
+         return m;
+      };
+   }
+
+   inline static credentials* creds_ = nullptr;
+   temp_dir logs_;
+   sim_dongle dongle_;
+   std::unique_ptr<sim_server> server_;
+   std::shared_ptr<headless_view> view_ = std::make_shared<headless_view>();
+   std::thread ui_;
+   std::atomic<bool> stop_{false};
+   std::future<void> loop_done_;
+   std::atomic<int> ask_answer_{0};
+   recorder rec_;
+};
+
+}  // namespace link_test

@@ -1,0 +1,240 @@
+// One TLS session and the calls into it, against the control-server
+// simulator: the senders' bytes on the wire, the pinned server check, the
+// "no connection" result, and the socket writes of the TLS callbacks.
+#include <botan/auto_rng.h>
+#include <botan/tls_exceptn.h>
+#include <botan/x509cert.h>
+
+#include <csignal>
+#include <future>
+
+#include "core/client_credentials.hpp"
+#include "core/request_frame.hpp"
+#include "core/senders.hpp"
+#include "core/shared_state.hpp"
+#include "core/tls_callbacks.hpp"
+#include "core/tls_session.hpp"
+#include "link_peers.hpp"
+
+namespace link_test {
+namespace {
+
+class session : public ::testing::Test {
+protected:
+   static void SetUpTestSuite() { creds_ = make_credentials().release(); }
+   static void TearDownTestSuite()
+   {
+      delete creds_;
+      creds_ = nullptr;
+   }
+
+   void SetUp() override
+   {
+      server_ = std::make_unique<sim_server>(*creds_, logs_.path());
+      for (auto const& [key, value] : link_settings(*creds_, server_->port(), logs_.path()))
+         ::setenv(key.c_str(), value.c_str(), 1);
+   }
+
+   // Runs connect_and_run on a thread of its own; activated is set once the
+   // handshake is complete.
+   std::future<int> run_session()
+   {
+      return std::async(std::launch::async, [this] {
+         return connect_and_run([this] { activated_ = true; }, [](std::span<std::uint8_t const>) {});
+      });
+   }
+
+   inline static credentials* creds_ = nullptr;
+   temp_dir logs_;
+   std::unique_ptr<sim_server> server_;
+   std::atomic<bool> activated_{false};
+};
+
+TEST_F(session, senders_put_exactly_their_frames_on_the_wire_and_only_while_active)
+{
+   send_request_empty(command::read_alarm_data);  // no session: dropped
+   auto result = run_session();
+   ASSERT_TRUE(eventually([&] { return activated_.load(); }));
+   std::uint8_t const start = 1;
+   std::uint8_t const half[2] = {0x01, 0xF4};  // 50.0 % times ten, big-endian
+   std::uint32_t const window = 0x12345678;
+   std::uint8_t const id[6] = {0x28, 0, 0, 0, 0, 1};
+   std::uint8_t seventeen[17];
+   for (int i = 0; i < 17; ++i)
+      seventeen[i] = static_cast<std::uint8_t>(0xA0 + i);
+   send_request_empty(command::read_alarm_data);
+   send_request_u8(command::inverter_search, &start);
+   send_request_u16(command::active_power_limit, half);
+   send_request_u32(0x42, &window);
+   send_request_id(command::select_inverter, id);
+   send_request(command::firmware_update, nullptr, 3);
+   send_request(0x43, seventeen, 17);
+   send_dongle_serial(L"");
+   std::vector<std::string> const expected = {
+      "01080000",
+      "01f7000101" + std::string(30, '0'),
+      "010d000201f4" + std::string(28, '0'),
+      "0142000478563412" + std::string(24, '0'),
+      "01ff0006280000000001" + std::string(20, '0'),
+      "01090003" + std::string(32, '0'),
+      "01430011a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0" + std::string(30, '0'),
+      "01fc0000",
+   };
+   ASSERT_TRUE(server_->wait_count(is_event("frame"), expected.size()));
+   std::vector<std::string> raw;
+   for (auto const& f : server_->frames(1))
+      raw.push_back(f.raw);
+   EXPECT_EQ(raw, expected);
+
+   server_->command("close 1");
+   ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+   EXPECT_EQ(result.get(), 0);
+   EXPECT_FALSE(session_exists());
+   send_request_empty(command::read_alarm_data);  // after the session: dropped
+   server_->sync();
+   EXPECT_EQ(server_->frames(1).size(), expected.size());
+}
+
+TEST_F(session, no_connection_gives_minus_one_and_leaves_nothing_open)
+{
+   // The random generator opens the system's random source once per process.
+   { Botan::AutoSeeded_RNG warm_up; }
+   int fds = count_entries("/proc/self/fd");
+   for (auto const& [host, port] : {std::pair<std::string, int>{"zwl-test.invalid", 41902},
+                                    std::pair<std::string, int>{"localhost", closed_port()}}) {
+      SCOPED_TRACE(host);
+      ::setenv("ZWL_SERVER_HOST", host.c_str(), 1);
+      ::setenv("ZWL_SERVER_PORT", std::to_string(port).c_str(), 1);
+      EXPECT_EQ(connect_and_run([] {}, [](std::span<std::uint8_t const>) {}), -1);
+      EXPECT_EQ(server_socket, -1);
+      EXPECT_FALSE(session_exists());
+   }
+   EXPECT_EQ(count_entries("/proc/self/fd"), fds);
+}
+
+TEST_F(session, a_server_that_closes_before_answering_ends_the_session_with_zero)
+{
+   server_->command("handshake_cut 0");
+   server_->sync();
+   EXPECT_EQ(run_session().get(), 0);
+   EXPECT_FALSE(activated_);
+}
+
+// The pinned check alone, on certificates made by the openssl CLI.
+TEST_F(session, server_check_accepts_only_the_one_pinned_certificate)
+{
+   Botan::X509_Certificate const pinned(creds_->server_cert);
+   Botan::X509_Certificate const reissued(creds_->reissued_cert);
+   Botan::X509_Certificate const other(creds_->other_subject_cert);
+   Botan::X509_Certificate const empty_subject(creds_->no_subject_cert);
+   std::string const subject = creds_->server_subject, sha1 = creds_->server_sha1;
+   struct check_case {
+      char const* name;
+      std::vector<Botan::X509_Certificate> chain;
+      std::string subject, sha1;
+      bool accepted;
+   };
+   std::vector<check_case> const cases = {
+      {"pinned", {pinned}, subject, sha1, true},
+      {"empty chain", {}, subject, sha1, false},
+      {"pinned and another", {pinned, other}, subject, sha1, false},
+      {"fingerprint differs", {reissued}, subject, sha1, false},
+      {"subject differs", {other}, subject, creds_->other_subject_sha1, false},
+      {"no subject attributes", {empty_subject}, "", creds_->no_subject_sha1, false},
+      {"lower-case fingerprint pin", {pinned}, subject,
+       [&] { std::string s = sha1; for (auto& ch : s) ch = static_cast<char>(std::tolower(ch)); return s; }(), false},
+      {"subject pin with a trailing blank", {pinned}, subject + " ", sha1, false},
+      {"no pins", {pinned}, "", "", false},
+   };
+   for (auto const& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.accepted) {
+         EXPECT_NO_THROW(check_server_identity(c.chain, c.subject, c.sha1));
+         continue;
+      }
+      try {
+         check_server_identity(c.chain, c.subject, c.sha1);
+         ADD_FAILURE() << "accepted";
+      } catch (Botan::TLS::TLS_Exception const& e) {
+         EXPECT_EQ(e.type(), Botan::TLS::Alert::BAD_CERTIFICATE);
+      }
+   }
+}
+
+TEST_F(session, secret_files_are_read_whole_or_not_at_all)
+{
+   std::string key = read_text(creds_->client_key);
+   Botan::secure_vector<std::uint8_t> bytes = read_secret_file(creds_->client_key);
+   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), key);
+   EXPECT_TRUE(read_secret_file(logs_.file("missing")).empty());
+   EXPECT_TRUE(read_secret_file(logs_.path()).empty());  // a directory
+   EXPECT_TRUE(read_secret_file("").empty());
+   write_text(logs_.file("huge"), std::string(64 * 1024 + 1, 'k'));
+   EXPECT_TRUE(read_secret_file(logs_.file("huge")).empty());
+}
+
+// The emit callback writes every byte, in order, however often send is cut
+// short by signals; and a peer that is gone raises no SIGPIPE.
+TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_peer)
+{
+   int pair[2];
+   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+   int small = 4096;
+   ASSERT_EQ(::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+   struct sigaction action {};
+   action.sa_handler = [](int) {};  // no SA_RESTART: send returns early
+   struct sigaction previous {};
+   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+   std::vector<std::uint8_t> data(1 << 20);
+   for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
+   OurCallbacks callbacks([] {}, [](std::span<std::uint8_t const>) {});
+   {
+      std::lock_guard lock(tls_mutex);
+      server_socket = pair[0];
+   }
+   std::atomic<bool> done{false};
+   pthread_t writer = ::pthread_self();
+   std::thread interrupter([&] {
+      while (!done) {
+         ::pthread_kill(writer, SIGUSR1);
+         std::this_thread::sleep_for(200us);
+      }
+   });
+   std::vector<std::uint8_t> received;
+   std::thread reader([&] {
+      std::uint8_t buf[3000];
+      while (received.size() < data.size()) {
+         // Bytes that were never written must not hang the test.
+         pollfd ready{pair[1], POLLIN, 0};
+         if (::poll(&ready, 1, 2000) <= 0)
+            break;
+         ssize_t n = ::read(pair[1], buf, sizeof buf);
+         if (n <= 0)
+            break;
+         received.insert(received.end(), buf, buf + n);
+      }
+   });
+   {
+      std::lock_guard lock(tls_mutex);
+      callbacks.tls_emit_data(data.data(), data.size());
+   }
+   reader.join();
+   done = true;
+   interrupter.join();
+   EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes arrived intact";
+
+   ::close(pair[1]);
+   {
+      std::lock_guard lock(tls_mutex);
+      callbacks.tls_emit_data(data.data(), 100);  // would be SIGPIPE without MSG_NOSIGNAL
+      server_socket = -1;
+   }
+   EXPECT_FALSE(send_all(pair[0], data.data(), 100));
+   ::close(pair[0]);
+   ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace link_test
