@@ -1,7 +1,12 @@
-// The program's entry point: the main window and its view, the connection
-// loop on its own thread, and the application loop on the main thread, which
-// from then on is the UI thread.
+// The program's entry point: the start-up modes of the self-update, the main
+// window and its view, the update check and the connection loop on threads
+// of their own, and the application loop on the main thread, which from then
+// on is the UI thread.
 #include "core/connloop.hpp"
+#include "core/startup_modes.hpp"
+#include "core/update_check.hpp"
+#include "elements/dialog.hpp"
+#include "elements/popup.hpp"
 #include "elements/theme.hpp"
 #include "elements/view.hpp"
 #include "host/app.hpp"
@@ -9,15 +14,20 @@
 #include "ui/about_box.hpp"
 #include "ui/control_page.hpp"
 #include "ui/ui_hooks.hpp"
+#include "ui/ui_state.hpp"
 #include "ui/viewer_windows_handlers.hpp"
+#include "ui/worker_dialogs.hpp"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace el = cycfi::elements;
+
+std::shared_ptr<el::app> the_app;
 
 namespace {
 
@@ -25,41 +35,76 @@ constexpr char const app_name[] = "Zovik-Watt-Lane";
 constexpr int window_style = 15;
 constexpr el::rect main_window_bounds = {20, 20, 660, 500};
 
-// The theme's button padding, narrowed a little so that the control page's
-// widest rows fit the 660-pixel window without clipping.
-void use_program_theme()
+void stop_app() { the_app->stop(); }
+
+// A check the user asked for ("Check for updates"): one more detached thread
+// beside any check already running.
+void start_update_check(el::view_ptr const& view, bool silent)
 {
-   auto theme = el::get_theme();
-   theme.button_margin = {7, 5, 7, 5};
-   el::set_theme(theme);
+   try {
+      std::thread(updatecheck, view, silent).detach();
+   }
+   catch (std::system_error const&) {
+      // No thread to run it: this check is abandoned, the program goes on.
+   }
+}
+
+void install_update_hooks()
+{
+   auto& hooks = update_hooks<el::view>;
+   hooks.ask_yes_no = ask_yes_no;
+   hooks.error_dialog = error_dialog;
+   hooks.make_alert = make_alert;
+   hooks.stop_app = stop_app;
+   page_actions.check_for_updates = [](el::view_ptr const& view) {
+      start_update_check(view, false);
+   };
+}
+
+// After a failed hand-over the window shows this alert alone; its "OK" ends
+// the program.
+void show_update_failed(el::view_ptr const& view)
+{
+   view->content(background_layer());
+   auto content = message_content(update_failed_text(), el::icons::attention);
+   el::open_popup(el::dialog1(*view, content, stop_app), *view);
 }
 
 }  // namespace
 
-std::shared_ptr<el::app> the_app;
-
-int main(int, char**)
+int main(int argc, char** argv)
 {
-   use_program_theme();
+   int mode = doUpdate(argc, argv);
+   if (mode == update_result::hand_over_started)
+      return 0;
+
    the_app = std::make_shared<el::app>(app_name);
    el::window window(the_app->name(), window_style, main_window_bounds);
    auto view = std::make_shared<el::view>(window);
 
-   install_connloop_hooks();
-   loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
-      auto handlers = controls_message_handlers(v);
-      viewers::add_viewer_handlers(handlers, v);
-      return handlers;
-   };
-   page_actions.open_about = [](el::view_ptr const& v) { viewers::show_about_box(*v); };
-   std::thread(connloop, view).detach();
+   if (mode <= update_result::hand_over_started) {
+      install_update_hooks();
+      install_connloop_hooks();
+      loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
+         auto handlers = controls_message_handlers(v);
+         viewers::add_viewer_handlers(handlers, v);
+         return handlers;
+      };
+      page_actions.open_about = [](el::view_ptr const& v) { viewers::show_about_box(*v); };
+      start_update_check(view, true);
+      std::thread(connloop, view).detach();
+   }
+   else {
+      show_update_failed(view);
+   }
 
-   window.on_close = [] { the_app->stop(); };
+   window.on_close = stop_app;
    the_app->run();
 
    // The worker threads may be anywhere (waiting on a dialog, inside a
-   // session): end the process without running static destructors under
-   // them, which could crash it after the user closed the window.
+   // session or a download): end the process without running static
+   // destructors under them, which could crash it after the user closed the
+   // window.
    std::fflush(nullptr);
    _exit(0);
 }

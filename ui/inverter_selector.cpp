@@ -114,6 +114,8 @@ void add_inverter(el::view_ptr const& view, inverter_id const& id, std::string c
 
 void clear_inverter_entries()
 {
-   inverter_list.clear();
-   inverter_names.clear();
+   // The rows built in the ended session go too: left in place, a selector
+   // would go on showing (and selecting) inverters of a session that is
+   // gone, and its "OK" would then be refused without stopping the search.
+   reset_list();
 }

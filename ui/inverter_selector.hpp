@@ -19,5 +19,6 @@ void open_inverter_selector(el::view_ptr const& view);
 // Message 12 with an id and its name: lists it unless listed already.
 void add_inverter(el::view_ptr const& view, inverter_id const& id, std::string const& name);
 
-// The end of a session: empties the list (an open dialog stays).
+// The end of a session: empties the list and drops its rows, so that an
+// open dialog shows "Searching..." with nothing selected.
 void clear_inverter_entries();

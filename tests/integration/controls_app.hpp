@@ -96,9 +96,17 @@ protected:
       return sim_->event_count();
    }
 
+   // A screenshot of the main window; with CONTROLS_SHOTS_DIR set, a copy is
+   // kept there for a person to look at.
    fs::path shot(std::string const& name)
    {
-      return screen_->screenshot(window_, dir_ / (name + ".png"));
+      auto file = screen_->screenshot(window_, dir_ / (name + ".png"));
+      if (char const* keep = std::getenv("CONTROLS_SHOTS_DIR"); keep && *keep) {
+         std::error_code ec;
+         fs::copy_file(file, fs::path(keep) / file.filename(),
+                       fs::copy_options::overwrite_existing, ec);
+      }
+      return file;
    }
 
    // Waits until a screenshot satisfies the check; returns whether it did.

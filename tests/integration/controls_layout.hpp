@@ -15,6 +15,10 @@
 
 namespace controls_test {
 
+struct area {
+   int left, top, right, bottom;
+};
+
 struct control_spot {
    std::string name;
    spot at;               // the control's centre, window coordinates
@@ -34,40 +38,56 @@ inline std::string frame20(std::string hex)
 // Every clickable control of the page. Frames are the exact bytes on the
 // wire: 0x01, command, big-endian length, payload padded to 16.
 inline std::vector<control_spot> const page_controls = {
-   {"Apply", {285, 86}, 0x01, ""},
-   {"Search", {114, 121}, 0x10, frame20("01f7000101")},
-   {"Read alarm data", {428, 73}, 0x01, "01080000"},
-   {"Firmware update", {581, 73}, 0x08, "01090000"},
-   {"Read system config", {428, 105}, 0x01, "01060000"},
-   {"Change power limit", {581, 105}, 0x01, "010a0000"},
-   {"Grid profile download", {428, 137}, 0x01, "01040000"},
-   {"Grid profile upload", {581, 137}, 0x01, "010b0000"},
-   {"Firmware info", {428, 169}, 0x01, "010c0000"},
-   {"Run data", {581, 169}, 0x01, "010e0000"},
-   {"Set energy", {428, 201}, 0x01, "010f0000"},
-   {"Device info", {581, 201}, 0x01, "01120000"},
-   {"Update dongle", {428, 233}, 0x04, "01fc0000"},
-   {"Update dongle BL", {581, 233}, 0x02, "01fa0000"},
-   {"Turn on", {67, 229}, 0x01, turn_on_frame},
-   {"Turn off", {67, 264}, 0x01, "01020000"},
-   {"Restart", {67, 299}, 0x01, "01030000"},
-   {"Set (active)", {295, 233}, 0x01, frame20("010d000203e8")},
-   {"Set (reactive)", {295, 313}, 0x01, frame20("0111000203e8")},
-   {"Open Website", {69, 435}, 0, ""},
-   {"Check for updates", {274, 435}, 0, ""},
-   {"About", {422, 435}, 0, ""},
-   {"E-Mail support", {588, 435}, 0, ""},
+   {"Apply", {285, 85}, 0x01, ""},
+   {"Search", {114, 118}, 0x10, frame20("01f7000101")},
+   {"Read alarm data", {427, 72}, 0x01, "01080000"},
+   {"Firmware update", {578, 72}, 0x08, "01090000"},
+   {"Read system config", {427, 102}, 0x01, "01060000"},
+   {"Change power limit", {578, 102}, 0x01, "010a0000"},
+   {"Grid profile download", {427, 132}, 0x01, "01040000"},
+   {"Grid profile upload", {578, 132}, 0x01, "010b0000"},
+   {"Firmware info", {427, 162}, 0x01, "010c0000"},
+   {"Run data", {578, 162}, 0x01, "010e0000"},
+   {"Set energy", {427, 192}, 0x01, "010f0000"},
+   {"Device info", {578, 192}, 0x01, "01120000"},
+   {"Update dongle", {427, 222}, 0x04, "01fc0000"},
+   {"Update dongle BL", {578, 222}, 0x02, "01fa0000"},
+   {"Turn on", {66, 238}, 0x01, turn_on_frame},
+   {"Turn off", {66, 271}, 0x01, "01020000"},
+   {"Restart", {66, 304}, 0x01, "01030000"},
+   {"Set (active)", {296, 229}, 0x01, frame20("010d000203e8")},
+   {"Set (reactive)", {296, 307}, 0x01, frame20("0111000203e8")},
+   {"Open Website", {64, 436}, 0, ""},
+   {"Check for updates", {271, 436}, 0, ""},
+   {"About", {422, 436}, 0, ""},
+   {"E-Mail support", {593, 436}, 0, ""},
 };
 
 inline spot const serial_box = {115, 85};
 inline spot const known_ids_button = {229, 85};
-inline spot const active_percent_box = {196, 233};
-inline spot const reactive_percent_box = {196, 313};
+inline spot const active_percent_box = {196, 229};
+inline spot const reactive_percent_box = {196, 307};
+
+// The drop-down's items, top to bottom.
+inline spot known_id_item(int index) { return {285, 108 + 20 * index}; }
+inline area known_id_item_line(int index)
+{
+   return {226, 101 + 20 * index, 352, 116 + 20 * index};
+}
+
+// The inverter selector: its rows (25 pixels each) and buttons.
+inline spot selector_row(int index) { return {330, 248 + 25 * index}; }
+inline area selector_row_line(int index)
+{
+   return {195, 238 + 25 * index, 470, 258 + 25 * index};
+}
+inline spot const selector_ok = {450, 370};
+inline spot const selector_cancel = {350, 370};
+
+// The text inside the serial-number box.
+inline area const serial_box_text = {20, 75, 214, 96};
 
 // The bar of message 4, inside its rounded ends.
-struct area {
-   int left, top, right, bottom;
-};
 inline area const busy_bar_area = {12, 474, 648, 490};
 
 // The mean brightness of a small patch around a spot.
@@ -80,7 +100,7 @@ inline double patch_brightness(image const& img, spot s)
 // "Open Website" is never disabled.
 inline bool page_shown(image const& img)
 {
-   auto p = img.at(30, 435);
+   auto p = img.at(20, 436);
    return p.b > p.r + 60;
 }
 
@@ -122,12 +142,21 @@ inline int ink_width(image const& img, area a)
    return right >= left ? right - left + 1 : 0;
 }
 
-// How wide a one-line text is in the message font.
+// How wide a one-line text's ink is in the message font (which is the label
+// font too): cairo's ink extents of the same face at the same size.
 inline int text_width(std::string const& text)
 {
    namespace el = cycfi::elements;
    el::font f(el::get_theme().text_box_font);
-   return static_cast<int>(std::lround(el::measure_text(f, text).width));
+   auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+   auto* cr = cairo_create(surface);
+   cairo_set_font_face(cr, f.face());
+   cairo_set_font_size(cr, f.size());
+   cairo_text_extents_t extents;
+   cairo_text_extents(cr, text.c_str(), &extents);
+   cairo_destroy(cr);
+   cairo_surface_destroy(surface);
+   return static_cast<int>(std::lround(extents.width));
 }
 
 // The first line of a message as a 300-pixel message box wraps it.
@@ -145,6 +174,24 @@ inline std::string first_line(std::string const& text)
 inline bool shows_text(image const& img, area line, std::string const& text)
 {
    return std::abs(ink_width(img, line) - text_width(first_line(text))) <= 3;
+}
+
+// A selected row's highlight (the theme's indicator blue).
+inline bool row_selected(image const& img, int index)
+{
+   auto p = img.at(198, 241 + 25 * index);
+   return p.b > 150 && p.r < 60;
+}
+
+// The indicator of a busy bar: blue pixels on the black bar.
+inline bool busy_shown(image const& img)
+{
+   for (int x = busy_bar_area.left; x < busy_bar_area.right; x += 4) {
+      auto p = img.at(x, (busy_bar_area.top + busy_bar_area.bottom) / 2);
+      if (p.b > p.r + 30)
+         return true;
+   }
+   return false;
 }
 
 // A dialog button's blue body.

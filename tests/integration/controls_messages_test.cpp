@@ -1,0 +1,230 @@
+// Server messages that the main window shows: status codes (2), the busy bar
+// (4), URLs to open (7), and a new control page (0) that must wait while a
+// worker's question is open.
+#include "controls_layout.hpp"
+
+#include "ui/status_texts.hpp"
+
+using namespace controls_test;
+
+namespace {
+
+class Messages : public app_fixture {
+protected:
+   void SetUp() override
+   {
+      app_fixture::SetUp();
+      start_session();
+      sim_->message(0, "1f");
+      ASSERT_TRUE(shows(page_shown));
+   }
+
+   bool status_shown(std::uint16_t code)
+   {
+      std::string text(controls::status_text(code));
+      return shows([&](image const& img) {
+         return blue_at(img, dialog_ok) && shows_text(img, dialog_text_line, text);
+      });
+   }
+
+   bool no_dialog()
+   {
+      return shows([](image const& img) { return !blue_at(img, dialog_ok) && page_shown(img); });
+   }
+};
+
+TEST_F(Messages, EachStatusCodeShowsItsTextOnceAndOthersNothing)
+{
+   for (std::uint16_t code = 0; code < 8; ++code) {
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%04x%04x", code, 0xBEEF);
+      sim_->message(2, hex);
+      ASSERT_TRUE(status_shown(code)) << "code " << code;
+      // A second status while the first is open is dropped, not queued.
+      sim_->message(2, "00010000");
+      sim_->sync();
+      std::this_thread::sleep_for(150ms);
+      click(dialog_ok);
+      ASSERT_TRUE(no_dialog()) << "code " << code;
+   }
+   // Codes above 7 show nothing and leave the way open for the next one.
+   sim_->message(2, "00080000");
+   sim_->message(2, "ffff0000");
+   sim_->sync();
+   std::this_thread::sleep_for(300ms);
+   EXPECT_TRUE(no_dialog());
+   sim_->message(2, "00050000");
+   EXPECT_TRUE(status_shown(5));
+}
+
+TEST_F(Messages, ANewPageLetsTheNextStatusShowEvenIfItsDialogWasRemoved)
+{
+   sim_->message(2, "00000000");
+   ASSERT_TRUE(status_shown(0));
+   // The rebuild replaces the content, dialog and all, and clears the guard.
+   sim_->message(0, "1f");
+   ASSERT_TRUE(no_dialog());
+   sim_->message(2, "00030000");
+   EXPECT_TRUE(status_shown(3));
+}
+
+TEST_F(Messages, TheBusyBarFollowsMessage4AndSurvivesARebuild)
+{
+   EXPECT_FALSE(busy_shown(image(shot("idle"))));
+   sim_->message(4, "01");
+   ASSERT_TRUE(shows(busy_shown));
+   sim_->message(4, "01");  // already busy: nothing changes
+   sim_->message(0, "01");
+   sim_->sync();
+   std::this_thread::sleep_for(200ms);
+   EXPECT_TRUE(shows(busy_shown));
+   sim_->message(4, "02");  // anything but 1 stops it
+   EXPECT_TRUE(shows([](image const& img) { return !busy_shown(img); }));
+}
+
+std::string hex_of(std::string const& text)
+{
+   static char const digits[] = "0123456789abcdef";
+   std::string hex;
+   for (unsigned char c : text) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+   }
+   return hex;
+}
+
+TEST_F(Messages, AServerUrlReachesTheOpenerAsOneArgumentAndStartsNothingElse)
+{
+   auto marker = dir_ / "started";
+   std::string url = "https://example.com/a b?q=\"x\"&r='y'; touch " + marker.string() +
+                     " & touch " + marker.string() + " $(touch " + marker.string() + ")";
+   // Refused schemes first: only the last message opens anything.
+   for (std::string const& refused :
+        {std::string("ftp://example.com"), std::string("mailto:help@example.com"),
+         std::string("HTTPS://example.com"), std::string("https:/")})
+      sim_->message(7, hex_of(refused));
+   sim_->message(7, hex_of(url));
+   ASSERT_TRUE(eventually([&] { return !recorder_->calls().empty(); }));
+   std::this_thread::sleep_for(300ms);
+   auto calls = recorder_->calls();
+   ASSERT_EQ(calls.size(), 1u);
+   EXPECT_EQ(calls[0], std::vector<std::string>{url});
+   EXPECT_FALSE(fs::exists(marker));
+}
+
+// An HTTPS update host that offers a newer build, so that "Check for
+// updates" asks its question while the session runs.
+class update_host_peer {
+public:
+   explicit update_host_peer(fs::path const& dir)
+   {
+      cert_ = dir / "update.pem";
+      auto key = dir / "update.key";
+      auto r = run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-keyout",
+                    key.string(), "-out", cert_.string(), "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"},
+                   current_environment());
+      if (r.status != 0)
+         throw std::runtime_error("openssl failed: " + r.output);
+      auto file = dir / "update-file";
+      write_file(file, "#!/bin/sh\nexit 0\n");
+      process_ = std::make_unique<child_process>(
+         std::vector<std::string>{"/usr/bin/python3",
+                                  std::string(ZWL_SOURCE_DIR) + "/tools/update_host.py",
+                                  "--cert", cert_.string(), "--key", key.string(), "--file",
+                                  file.string(), "--log", (dir / "update.log").string()},
+         current_environment(), child_process::options{.pipe_stdout = true});
+      std::string line;
+      char c;
+      while (::read(process_->stdout_fd(), &c, 1) == 1 && c != '\n')
+         line += c;
+      port_ = std::atoi(line.c_str());
+      if (port_ <= 0)
+         throw std::runtime_error("the update host did not start");
+   }
+   std::string url() const
+   {
+      return "https://127.0.0.1:" + std::to_string(port_) + "/good/linuxversion.txt";
+   }
+   fs::path const& certificate() const { return cert_; }
+
+private:
+   fs::path cert_;
+   std::unique_ptr<child_process> process_;
+   int port_ = 0;
+};
+
+class MessagesWithUpdate : public app_fixture {
+protected:
+   std::unique_ptr<update_host_peer> update_;
+};
+
+// The update question of the "good" offer is a two-button dialog.
+bool question_up(image const& img)
+{
+   for (int y = 300; y < 420; y += 2) {
+      auto p = img.at(445, y);
+      if (p.b > p.r + 60)
+         return true;
+   }
+   return false;
+}
+
+spot question_cancel_button(image const& img)
+{
+   for (int y = 300; y < 420; ++y) {
+      auto p = img.at(445, y);
+      if (p.b > p.r + 60)
+         return {350, y + 4};
+   }
+   return {350, 360};
+}
+
+TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer)
+{
+   update_ = std::make_unique<update_host_peer>(dir_.path());
+   dongle_->serial("SIM0001");
+   dongle_->set("present");
+   start_simulator();
+   // The program's own environment names the update host and trusts it.
+   auto env = program_env(sim_->port());
+   env["ZWL_UPDATE_URL"] = update_->url();
+   env["CURL_CA_BUNDLE"] = update_->certificate().string();
+   env["TMPDIR"] = dir_.path().string();
+   program_ = std::make_unique<child_process>(
+      std::vector<std::string>{std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane"}, env,
+      child_process::options{.output_file = dir_ / "program.log"});
+   window_ = screen_->wait_window(window_title);
+
+   // The silent check at start-up finds the offer and asks: say no.
+   ASSERT_TRUE(shows(question_up, 10s));
+   click(question_cancel_button(image(shot("startup-question"))));
+   auto after = sim_->wait_handshake();
+   sim_->wait_requests(after, 2);
+   sim_->message(0, "01");
+   ASSERT_TRUE(shows(page_shown));
+
+   // Asked again from the page, the question holds the UI lock while three
+   // pages arrive.
+   click(page_controls[20].at);  // Check for updates
+   ASSERT_TRUE(shows(question_up, 10s));
+   sim_->message(0, "00");
+   sim_->message(0, "10");
+   sim_->message(0, "1f");
+   sim_->sync();
+   std::this_thread::sleep_for(400ms);
+   image during(shot("question-open"));
+   EXPECT_TRUE(question_up(during)) << "a page replaced the open question";
+
+   click(question_cancel_button(during));
+   // One rebuild, with the newest flags: everything enabled.
+   ASSERT_TRUE(shows([](image const& img) { return !question_up(img) && page_shown(img); }));
+   std::this_thread::sleep_for(200ms);
+   image after_answer(shot("after-answer"));
+   for (auto const& c : page_controls)
+      if (c.mask == 0x10 || c.mask == 0x08)
+         EXPECT_GT(patch_brightness(after_answer, c.at), 90.0) << c.name << " not enabled";
+}
+
+}  // namespace
