@@ -335,8 +335,8 @@ DEMO_REPLIES = {
     }) + [DEMO_STATUS_BUSY_OFF],
     # "Read alarm data": a long list, so the window scrolls.
     8: lambda payload: demo_json(6, [
-        {"s": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 60),
-         "e": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13 + 4) % 60),
+        {"s": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56),
+         "e": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56 + 1 + i % 3),
          "m": ["Grid overvoltage", "Isolation fault", "Grid frequency out of range",
                "Temperature high, power reduced", "PV input overcurrent",
                "Communication with the inverter lost"][i % 6]}
