@@ -62,10 +62,10 @@ void show_question(state_ptr const& state)
    auto const& question = state->remaining.front();
    install_filter(*state, question.number);
 
-   auto size = el::get_theme().message_textbox_size;
+   auto width = el::get_theme().message_textbox_size.x;
    auto content = el::share(el::vtile(
-      el::margin_left(20, el::fixed_size(size, el::static_text_box(question.text))),
-      el::margin_left(20, el::hsize(size.x, el::hold(state->box.first)))));
+      server_text(question.text),
+      el::margin_left(20, el::hsize(width, el::hold(state->box.first)))));
    auto dialog = el::dialog2(*view, content, [state] { run_ok(state); }, [] {}, "OK", "Cancel",
                              server_ok_colour);
    // Enter in the box answers like "OK". Held weakly: the box outlives

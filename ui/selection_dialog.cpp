@@ -3,27 +3,27 @@
 #include "core/senders.hpp"
 #include "elements/align.hpp"
 #include "elements/dialog.hpp"
-#include "elements/icon.hpp"
 #include "elements/margin.hpp"
 #include "elements/menu.hpp"
 #include "elements/popup.hpp"
 #include "elements/size.hpp"
 #include "elements/text_box.hpp"
 #include "elements/tile.hpp"
+#include "ui/worker_dialogs.hpp"
 
 #include <memory>
 #include <string>
 
 namespace viewers {
 
-namespace {
-
-// The server's text, wrapped at the theme's message size.
-auto message_text(std::string text)
+el::element_ptr server_text(std::string text)
 {
-   return el::margin_left(
-      20, el::fixed_size(el::get_theme().message_textbox_size, el::static_text_box(std::move(text))));
+   // The theme's message size, taller for a text that needs more lines.
+   auto size = message_text_size(text);
+   return el::share(el::margin_left(20, el::fixed_size(size, el::static_text_box(std::move(text)))));
 }
+
+namespace {
 
 // What "OK" sends: one byte, the choice, with the server's command byte.
 struct answer {
@@ -36,8 +36,7 @@ struct answer {
 // UI thread: the confirmation that "OK" asks for before sending.
 void confirm(answer const& reply, std::string const& question, el::view_ptr const& view)
 {
-   auto content = el::share(el::htile(el::valign(0.0f, el::icon(el::icons::info, 2.5f)),
-                                      message_text(question)));
+   auto content = message_content(question, el::icons::info);
    auto dialog = el::dialog2(*view, content, [reply] { reply.send(); }, [] {});
    el::open_popup(dialog, *view);
 }
@@ -56,7 +55,7 @@ el::element_ptr make_selection_dialog(selection_request request, el::view_ptr co
       },
       ids->labels);
 
-   auto content = el::share(el::vtile(message_text(ids->text),
+   auto content = el::share(el::vtile(server_text(ids->text),
                                       el::margin(el::rect{20, 10, 0, 0}, el::halign(0.0f, menu))));
 
    // The view is held weakly: the dialog lives on the view's popups.
