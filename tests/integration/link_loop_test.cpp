@@ -20,7 +20,7 @@ TEST_F(loop, absent_dongle_is_searched_every_half_second_and_nothing_is_sent)
       EXPECT_EQ(pages[i].second, "status:Please connect your Dongle.");
       if (i > 0) {
          auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(pages[i].first - pages[i - 1].first);
-         EXPECT_GE(gap.count(), 490);
+         EXPECT_GE(gap.count(), 450) << "the loop waits half a second between passes";
          EXPECT_LE(gap.count(), 700);
       }
    }

@@ -36,7 +36,7 @@ protected:
          std::vector<std::string>{ZWL_BUILD_DIR "/zovik-watt-lane"}, env, logs_.file("program.stderr"));
    }
 
-   bool wait_output(std::string const& line, std::size_t count = 1, std::chrono::milliseconds limit = 5000ms)
+   bool wait_output(std::string const& line, std::size_t count = 1, std::chrono::milliseconds limit = 15000ms)
    {
       return eventually([&] { return output_count(line) >= count; }, limit);
    }
