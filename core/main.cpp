@@ -11,9 +11,11 @@
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
+#include "ui/about_box.hpp"
 #include "ui/control_page.hpp"
 #include "ui/ui_hooks.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/viewer_windows_handlers.hpp"
 #include "ui/worker_dialogs.hpp"
 
 #include <unistd.h>
@@ -84,8 +86,11 @@ int main(int argc, char** argv)
       install_update_hooks();
       install_connloop_hooks();
       loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
-         return controls_message_handlers(v);
+         auto handlers = controls_message_handlers(v);
+         viewers::add_viewer_handlers(handlers, v);
+         return handlers;
       };
+      page_actions.open_about = [](el::view_ptr const& v) { viewers::show_about_box(*v); };
       start_update_check(view, true);
       std::thread(connloop, view).detach();
    }

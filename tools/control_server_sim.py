@@ -285,6 +285,35 @@ def demo_json(msg_type, value, prefix=b""):
 DEMO_STATUS_BUSY_ON = app_frame(4, b"\x01")
 DEMO_STATUS_BUSY_OFF = app_frame(4, b"\x00")
 
+
+def demo_table(command, payload, title, sections):
+    """A table message: sections of (name, value, unit) rows. A refresh
+    request (the window id, 4 bytes little-endian) is answered with a table
+    naming that window."""
+    table = {"t": title, "c": command,
+             "i": int.from_bytes(payload[:4], "little", signed=True) if len(payload) >= 4 else 0,
+             "d": {name: [dict({"n": n, "v": v}, **({"u": u} if u else {}))
+                          for n, v, u in rows]
+                   for name, rows in sections.items()}}
+    return demo_json(3, table)
+
+
+def demo_run_data():
+    """Run data that changes from one refresh to the next."""
+    import time
+    t = time.time()
+    wave = (t % 60) / 60
+    return {
+        "PV 1": [("Voltage", 34.0 + 2 * wave, "V"), ("Current", 8.1 + wave, "A"),
+                 ("Power", 275.4 + 60 * wave, "W")],
+        "PV 2": [("Voltage", 33.1 + 2 * wave, "V"), ("Current", 7.9 + wave, "A"),
+                 ("Power", 261.5 + 58 * wave, "W")],
+        "Grid": [("Voltage", 231.2, "V"), ("Frequency", 49.98, "Hz"),
+                 ("Power", 512.0 + 110 * wave, "W"), ("Energy today", 2.3 + wave, "kWh")],
+        "Inverter": [("Temperature", 41.5, "\u00b0C"), ("Running", True, None),
+                     ("Read at", time.strftime("%H:%M:%S"), None)],
+    }
+
 DEMO_REPLIES = {
     # The serial number ends the identification: show every control.
     252: lambda payload: [app_frame(0, b"\x1f"),
@@ -293,29 +322,47 @@ DEMO_REPLIES = {
     1: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
     2: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
     3: lambda payload: [app_frame(2, b"\x00\x02\x00\x00")],
-    6: lambda payload: [DEMO_STATUS_BUSY_ON] + demo_json(3, {
-        "t": "System configuration",
-        "d": {"Grid": [{"n": "Voltage", "v": 230.0, "u": "V"},
-                       {"n": "Frequency", "v": 50.0, "u": "Hz"}],
-              "Limits": [{"n": "Active power", "v": 100, "u": "%"}]},
-        "i": 0, "c": 6}) + [DEMO_STATUS_BUSY_OFF],
+    # Tables: the request without payload opens a window; its "Refresh"
+    # sends the same command with the window id, and the answer names that
+    # window so it is updated in place.
+    6: lambda payload: [DEMO_STATUS_BUSY_ON] + demo_table(6, payload, "System configuration", {
+        "Grid": [("Nominal voltage", 230.0, "V"), ("Nominal frequency", 50.0, "Hz"),
+                 ("Grid profile", "EN 50549-1", None), ("Reconnect delay", "60 s", None)],
+        "Limits": [("Active power limit", 100.0, "%"), ("Reactive power limit", 0.0, "%"),
+                   ("Export limit", True, None)],
+        "Protection": [("Overvoltage trip", 253.0, "V"), ("Undervoltage trip", 195.5, "V"),
+                       ("Overfrequency trip", 51.5, "Hz"), ("Underfrequency trip", 47.5, "Hz")],
+    }) + [DEMO_STATUS_BUSY_OFF],
+    # "Read alarm data": a long list, so the window scrolls.
     8: lambda payload: demo_json(6, [
-        {"m": "Grid overvoltage", "s": "2025-05-01 10:00", "e": "2025-05-01 10:05"},
-        {"m": "Isolation fault", "s": "2025-05-02 08:30", "e": "2025-05-02 08:31"}]),
+        {"s": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56),
+         "e": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56 + 1 + i % 3),
+         "m": ["Grid overvoltage", "Isolation fault", "Grid frequency out of range",
+               "Temperature high, power reduced", "PV input overcurrent",
+               "Communication with the inverter lost"][i % 6]}
+        for i in range(60)]),
+    # "Change power limit": a choice, answered with command 16.
     10: lambda payload: demo_json(5, {
-        "d": "Choose the power limit",
-        "w": "Change the power limit now?",
-        "a": [{"i": 1, "d": "600 W"}, {"i": 2, "d": "800 W"}]}, prefix=b"\x10"),
-    14: lambda payload: demo_json(3, {
-        "t": "Run data",
-        "d": {"DC": [{"n": "PV voltage", "v": 35.2, "u": "V"}],
-              "AC": [{"n": "Power", "v": 412, "u": "W"}]},
-        "i": 0, "c": 14}),
-    15: lambda payload: demo_json(8, {
-        "c": 21, "q": [{"q": "Energy today (kWh)", "n": True},
-                       {"q": "Note", "n": False}]}),
-    18: lambda payload: demo_json(3, {
-        "t": "Device info", "d": {"Inverter": [{"n": "Firmware", "v": "1.0.7"}]}}),
+        "d": "Choose the inverter's power limit.",
+        "w": "Change the power limit now? The inverter restarts its power stage.",
+        "a": [{"i": 1, "d": "300 W"}, {"i": 2, "d": "600 W"}, {"i": 3, "d": "800 W"},
+              {"i": 4, "d": "1000 W"}]}, prefix=b"\x10"),
+    12: lambda payload: demo_table(12, payload, "Firmware info", {
+        "Inverter": [("Main firmware", "2.14.3", None), ("Boot loader", "1.02", None),
+                     ("Hardware revision", "H4", None)],
+        "Dongle": [("Firmware", "0.9.12", None), ("Boot loader", "0.3", None)],
+    }),
+    14: lambda payload: demo_table(14, payload, "Run data", demo_run_data()),
+    # "Set energy": a form; its answers come back with the same command.
+    15: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")] if payload else demo_json(8, {
+        "c": 15, "q": [{"q": "Energy produced so far, in kWh (for example 1234.5).", "n": True},
+                       {"q": "A note for the energy log (up to 255 characters).", "n": False}]}),
+    16: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
+    18: lambda payload: demo_table(18, payload, "Device info", {
+        "Inverter": [("Model", "ZW-800", None), ("Serial number", "116012345678", None),
+                     ("Rated power", 800.0, "W"), ("Phases", "1", None)],
+        "Dongle": [("Serial number", "SIM0001", None), ("Signal", 78.0, "%")],
+    }),
     # "Search" opens the selector and reports a few inverters; the stop that
     # the selector's "OK" and "Cancel" send gets no answer.
     247: lambda payload: [app_frame(12, b""),

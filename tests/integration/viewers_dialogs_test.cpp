@@ -1,0 +1,251 @@
+// The server's selection and form dialogs with the real program, simulator
+// and simulated dongle: the exact frames their answers put on the wire,
+// "Cancel" sending nothing, confirmation, filters, two forms at once, and
+// forms whose answers do not fit refused with a message.
+#include "viewers_app.hpp"
+
+using namespace viewers_test;
+
+namespace {
+
+// The theme's default "OK" (the confirmation's), at rest or under the pointer.
+bool default_ok_body(image::rgb p) { return p.r < 40 && p.g > 60 && p.b > 130; }
+
+// A modal dialog dims the page: its top-left corner, page background
+// (35, 35, 37) otherwise, turns darker.
+bool dialog_up(image const& img) { return img.at(3, 3).r < 30; }
+
+class ServerDialogs : public viewers_fixture {
+protected:
+   // The button found by the test on a dialog of the main window, once
+   // shown. The dimmed page's own buttons no longer pass the tests.
+   std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = 5s)
+   {
+      std::optional<spot> found;
+      shows(
+         [&](image const& img) {
+            if (!dialog_up(img))
+               return false;
+            found = find_pixels(img, test, 0, 0, img.width(), img.height());
+            return found.has_value();
+         },
+         t);
+      return found;
+   }
+
+   // Whether a dialog is on the main window now.
+   bool showing()
+   {
+      image img(shot("showing"));
+      return dialog_up(img);
+   }
+
+   void press(spot s) { click_main(s); }
+
+   // Answers the question on screen with text and "OK" (or Enter), then
+   // gives the next dialog time to take its place.
+   void answer(std::string const& text, bool with_enter = false)
+   {
+      auto ok = wait_button(blue_body);
+      ASSERT_TRUE(ok);
+      // The box lies above the buttons; clicking it gives it the keys.
+      press({ok->x - 150, ok->y - 50});
+      if (!text.empty())
+         screen_->type(text);
+      if (with_enter)
+         screen_->key("Return");
+      else
+         press(*ok);
+      std::this_thread::sleep_for(300ms);
+   }
+
+   void form(std::string const& json) { send(8, json); }
+
+   std::string wait_frame(std::size_t from)
+   {
+      auto sent = sim_->wait_requests(from, 1);
+      return sent.empty() ? "" : sent.front();
+   }
+
+   // The dialog goes away once answered.
+   bool dialog_gone()
+   {
+      return eventually([&] { return !showing(); });
+   }
+};
+
+std::string const choose = "\x07" R"({"d":"Choose","a":[{"i":3,"d":"Low"},{"i":5,"d":"High"}]})";
+
+TEST_F(ServerDialogs, selection_ok_sends_the_first_options_id)
+{
+   auto from = start_with_page();
+   send(5, choose);
+   auto ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press(*ok);
+   EXPECT_EQ(wait_frame(from), frame20_of("0107000103"));
+   EXPECT_TRUE(dialog_gone());
+}
+
+TEST_F(ServerDialogs, selection_sends_the_picked_option_and_cancel_nothing)
+{
+   auto from = start_with_page();
+   send(5, choose);
+   auto ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   // The menu sits on the dialog's left above the buttons; its list opens
+   // below it, one label per 20 pixels.
+   image img(shot("menu"));
+   auto menu = find_colour(img, default_button_body, 0, ok->y - 90, ok->x - 120, ok->y - 25, 6);
+   ASSERT_TRUE(menu);
+   press(*menu);
+   std::this_thread::sleep_for(300ms);
+   press({menu->x, menu->y + 48});
+   std::this_thread::sleep_for(300ms);
+   press(*ok);
+   EXPECT_EQ(wait_frame(from), frame20_of("0107000105"));
+
+   // "Cancel" closes the next one without a word to the server.
+   from = sim_->event_count();
+   send(5, choose);
+   ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press({ok->x - 100, ok->y});
+   EXPECT_TRUE(dialog_gone());
+   EXPECT_TRUE(nothing_sent_since(from));
+}
+
+TEST_F(ServerDialogs, selection_with_a_warning_asks_first)
+{
+   auto from = start_with_page();
+   std::string const warned =
+      "\x21" R"({"d":"Limit","w":"Really change it?","a":[{"i":300,"d":"Max"}]})";
+   send(5, warned);
+   auto ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press(*ok);
+   std::this_thread::sleep_for(300ms);
+   // The confirmation, with the theme's own "OK"; nothing sent yet.
+   auto confirm = wait_button(default_ok_body);
+   ASSERT_TRUE(confirm);
+   EXPECT_TRUE(requests(from).empty());
+   press(*confirm);
+   EXPECT_EQ(wait_frame(from), frame20_of("012100012c"));  // 300 & 0xFF
+
+   // "Cancel" on the confirmation sends nothing.
+   from = sim_->event_count();
+   send(5, warned);
+   ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press(*ok);
+   std::this_thread::sleep_for(300ms);
+   confirm = wait_button(default_ok_body);
+   ASSERT_TRUE(confirm);
+   press({confirm->x - 100, confirm->y});
+   EXPECT_TRUE(dialog_gone());
+   EXPECT_TRUE(nothing_sent_since(from));
+}
+
+TEST_F(ServerDialogs, form_answers_in_the_documented_layout)
+{
+   auto from = start_with_page();
+   form(R"({"c":33,"q":[{"q":"Energy","n":true},{"q":"Name","n":false}]})");
+   answer("12.5");
+   answer("ab");
+   EXPECT_EQ(wait_frame(from), "01210007e2040000026162000000000000000000");
+   EXPECT_TRUE(dialog_gone());
+}
+
+TEST_F(ServerDialogs, form_number_answers_read_as_the_server_expects)
+{
+   start_with_page();
+   struct number_case {
+      std::string typed;
+      std::string payload;  // N, little-endian
+   };
+   std::vector<number_case> const cases = {
+      {"0.29", "1c000000"},   // 28: 0.29 x 100 is just below 29
+      {"1.15", "72000000"},   // 114
+      {"1,5", "64000000"},    // reading stops at the comma: 100
+      {".5", "32000000"},     // 50
+      {"5.", "f4010000"},     // 500
+      {"", "00000000"},       // empty: 0
+      {"12a3", "0c300000"},   // the letter is refused as it is typed: 123
+      {"1.2.3", "78000000"},  // read as 1.2: 120
+   };
+   for (auto const& c : cases) {
+      auto from = sim_->event_count();
+      form(R"({"c":5,"q":[{"q":"Number","n":true}]})");
+      answer(c.typed, true);
+      EXPECT_EQ(wait_frame(from), frame20_of("01050004" + c.payload)) << c.typed;
+      EXPECT_TRUE(dialog_gone());
+   }
+}
+
+TEST_F(ServerDialogs, form_cancel_on_any_question_sends_nothing)
+{
+   auto from = start_with_page();
+   form(R"({"c":5,"q":[{"q":"One","n":true},{"q":"Two","n":false},{"q":"Three","n":true}]})");
+   answer("1");
+   auto ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press({ok->x - 100, ok->y});  // "Cancel" on the second question
+   EXPECT_TRUE(dialog_gone());
+   EXPECT_TRUE(nothing_sent_since(from));
+}
+
+TEST_F(ServerDialogs, two_forms_at_once_answer_independently)
+{
+   auto from = start_with_page();
+   form(R"({"c":49,"q":[{"q":"A one","n":true},{"q":"A two","n":true}]})");
+   answer("1");
+   // The second form arrives while the first waits on its second question;
+   // its dialog comes on top.
+   form(R"({"c":50,"q":[{"q":"B text","n":false}]})");
+   std::this_thread::sleep_for(300ms);
+   answer("bee");
+   EXPECT_EQ(wait_frame(from), frame20_of("0132000403626565"));
+   // The first form's question is still there, with its own box.
+   from = sim_->event_count();
+   answer("2");
+   EXPECT_EQ(wait_frame(from), frame20_of("0131000864000000c8000000"));
+   EXPECT_TRUE(dialog_gone());
+}
+
+TEST_F(ServerDialogs, form_with_a_number_too_large_is_refused_with_a_message)
+{
+   auto from = start_with_page();
+   form(R"({"c":5,"q":[{"q":"Huge","n":true}]})");
+   answer("42949672.96");
+   // A one-button message explains; nothing goes to the server.
+   auto message_ok = wait_button(default_ok_body);
+   EXPECT_TRUE(message_ok);
+   EXPECT_TRUE(nothing_sent_since(from));
+   if (message_ok)
+      press(*message_ok);
+   EXPECT_TRUE(dialog_gone());
+   from = sim_->event_count();
+
+   // The largest number that fits goes through.
+   form(R"({"c":5,"q":[{"q":"Largest","n":true}]})");
+   answer("42949672.95");
+   EXPECT_EQ(wait_frame(from), frame20_of("01050004ffffffff"));
+}
+
+TEST_F(ServerDialogs, form_text_answers_are_cut_at_255_bytes)
+{
+   auto from = start_with_page();
+   form(R"({"c":6,"q":[{"q":"Text","n":false}]})");
+   auto ok = wait_button(blue_body);
+   ASSERT_TRUE(ok);
+   press({ok->x - 150, ok->y - 50});
+   screen_->xdotool({"type", "--delay", "1", std::string(260, 'x')});
+   press(*ok);
+   auto frame = wait_frame(from);
+   // 0x01 0x06, length 256, then the length byte 255 and 255 bytes of 'x'.
+   ASSERT_GE(frame.size(), 8u + 2 * 256);
+   EXPECT_EQ(frame.substr(0, 10), "01060100ff");
+   EXPECT_EQ(frame.substr(10, 2 * 255), hex_of(std::string(255, 'x')));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The About content: its rows, the maker's notice from the settings, and the
+// licence text in a read-only box at least 600 wide that scrolls to its end.
+#include "ui/about_box.hpp"
+#include "ui/licence.hpp"
+#include "../elements/harness.hpp"
+#include "element_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace viewers;
+using viewers::test::find_all;
+namespace el = cycfi::elements;
+
+namespace {
+
+TEST(about_box, heading_notice_and_licences)
+{
+   ::setenv("ZWL_COPYRIGHT", "Copyright (c) 2025 Test Maker", 1);
+   auto about = about_box();
+   auto headings = find_all<el::default_heading>(*about);
+   ASSERT_EQ(headings.size(), 1u);
+   EXPECT_EQ(headings[0]->get_text(), "About Zovik-Watt-Lane");
+   auto labels = find_all<el::default_label_styler>(*about);
+   ASSERT_EQ(labels.size(), 2u);
+   EXPECT_EQ(labels[0]->get_text(), "Copyright (c) 2025 Test Maker");
+   EXPECT_EQ(labels[1]->get_text(), "Zovik-Watt-Lane uses the following open-source libraries:");
+   auto boxes = find_all<el::basic_text_box>(*about);
+   ASSERT_EQ(boxes.size(), 1u);
+   EXPECT_EQ(boxes[0]->get_text(), licence_text());
+   // Each call builds a new content with a text of its own.
+   EXPECT_NE(find_all<el::basic_text_box>(*about_box()).front(), boxes[0]);
+}
+
+TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
+{
+   el::view view(el::extent{660, 500});
+   auto about = about_box();
+   view.content(el::margin(20, el::hold(about)));
+   ::test::draw(view);
+   auto* box = find_all<el::basic_text_box>(*about).front();
+   auto* scroller = find_all<el::scroller_base>(*about).front();
+
+   // At least 600 wide, and wrapped to that width: far more lines than
+   // the text has line breaks.
+   EXPECT_GE(scroller->content_size().x, 600.0f);
+   auto breaks = std::count(licence_text().begin(), licence_text().end(), '\n');
+   EXPECT_GT(box->line_count(), static_cast<std::size_t>(breaks) + 100);
+
+   // Typing and editing keys change nothing.
+   ::test::click(view, {330, 300});
+   ::test::type(view, U"typed");
+   ::test::key(view, el::key_code::backspace);
+   ::test::key(view, el::key_code::_delete);
+   EXPECT_EQ(box->get_text(), licence_text());
+
+   // End scrolls to the last line: the view shows the bottom of the text.
+   scroller->position({0, 1e9f});
+   ::test::draw(view);
+   EXPECT_GT(scroller->position().y, 1000.0f);
+   auto end = scroller->position().y;
+   scroller->scroll_by({0, 500});
+   ::test::draw(view);
+   EXPECT_EQ(scroller->position().y, end);
+}
+
+TEST(about_box, dialog_opens_as_a_popup_on_the_view)
+{
+   el::view view(el::extent{660, 500});
+   view.content(el::box_element());
+   show_about_box(view);
+   EXPECT_TRUE(::test::poll_until(view, [&] { return view.popup_count() == 1; }));
+   EXPECT_NO_THROW(::test::draw(view));
+}
+
+}  // namespace

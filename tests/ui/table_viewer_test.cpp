@@ -1,0 +1,158 @@
+// The table's contents on an off-screen view: one group per section, rows
+// composed only when they show, long tables that draw and scroll quickly,
+// and the texts each row shows.
+#include "ui/table_viewer.hpp"
+#include "ui/viewer_windows.hpp"
+#include "../elements/harness.hpp"
+#include "element_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace viewers;
+using viewers::test::find_all;
+namespace el = cycfi::elements;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+std::vector<table_section_rows> sections_of(std::vector<std::size_t> const& row_counts)
+{
+   std::vector<table_section_rows> sections;
+   for (std::size_t s = 0; s < row_counts.size(); ++s) {
+      table_section_rows section{"Section " + std::to_string(s), {}};
+      for (std::size_t i = 0; i < row_counts[s]; ++i)
+         section.rows.push_back({"Row " + std::to_string(i), std::to_string(i) + ".50 V"});
+      sections.push_back(std::move(section));
+   }
+   return sections;
+}
+
+std::size_t composed(std::vector<el::list*> const& lists)
+{
+   std::size_t n = 0;
+   for (auto* l : lists)
+      n += l->composed_count();
+   return n;
+}
+
+// The table screen of a viewer window, off-screen at the window's size.
+struct table_screen {
+   el::view view{el::extent{660, 1014}};
+   el::element_ptr content;
+   el::element_ptr screen;
+   std::vector<el::list*> lists;
+   el::scroller_base* scroller = nullptr;
+
+   explicit table_screen(std::vector<table_section_rows> const& sections)
+    : content(make_table_content(sections)),
+      screen(make_table_screen(content, make_refresh_button(14, 258)))
+   {
+      view.content(screen);
+      lists = find_all<el::list>(*content);
+      auto scrollers = find_all<el::scroller_base>(*screen);
+      if (!scrollers.empty())
+         scroller = scrollers.front();
+      ::test::draw(view);
+   }
+};
+
+TEST(table_content, one_group_per_section_in_order_empty_sections_included)
+{
+   auto content = make_table_content(sections_of({2, 0, 3}));
+   auto lists = find_all<el::list>(*content);
+   ASSERT_EQ(lists.size(), 3u);
+   EXPECT_EQ(lists[0]->size(), 2u);
+   EXPECT_EQ(lists[1]->size(), 0u);
+   EXPECT_EQ(lists[2]->size(), 3u);
+   auto headings = find_all<el::default_heading>(*content);
+   ASSERT_EQ(headings.size(), 3u);
+   EXPECT_EQ(headings[1]->get_text(), "Section 1");
+
+   // A section without rows draws as its heading alone.
+   el::view view(el::extent{660, 600});
+   set_table_screen(view, content, nullptr);
+   EXPECT_NO_THROW(::test::draw(view));
+}
+
+TEST(table_content, rows_show_name_left_and_value_right)
+{
+   auto row = compose_table_row({{"Voltage", "230.00 V"}}, 0);
+   auto labels = find_all<el::default_label_styler>(*row);
+   ASSERT_EQ(labels.size(), 2u);
+   EXPECT_EQ(labels[0]->get_text(), "Voltage");
+   EXPECT_EQ(labels[1]->get_text(), "230.00 V");
+   EXPECT_THROW(compose_table_row({{"a", "b"}}, 1), std::out_of_range);
+
+   // Drawn window-wide, the name's ink starts at the left margin and the
+   // value's ends at the right one, with a gap between them.
+   el::view view(el::extent{660, 40});
+   view.content(compose_table_row({{"Voltage", "230.00 V"}}, 0),
+                el::box_element(el::rgba(0, 0, 0, 1)));
+   ::test::rendering picture(view);
+   std::vector<bool> inked(660);
+   for (int x = 0; x < 660; ++x)
+      for (int y = 0; y < 40; ++y)
+         if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
+            inked[x] = true;
+   int first = 0, last = 659;
+   while (first < 660 && !inked[first])
+      ++first;
+   while (last > 0 && !inked[last])
+      --last;
+   EXPECT_NEAR(first, 20, 3);
+   EXPECT_NEAR(last, 639, 3);
+   int gap = 0, longest_gap = 0;
+   for (int x = first; x <= last; ++x) {
+      gap = inked[x] ? 0 : gap + 1;
+      longest_gap = std::max(longest_gap, gap);
+   }
+   EXPECT_GT(longest_gap, 300);
+}
+
+TEST(table_content, five_thousand_rows_compose_only_what_shows)
+{
+   double short_list_ms = 0;
+   {
+      table_screen small(sections_of({40, 3}));
+      auto start = clock_type::now();
+      for (int i = 0; i < 20; ++i)
+         ::test::draw(small.view);
+      short_list_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / 20;
+   }
+   table_screen screen(sections_of({5000, 3}));
+   auto shown = composed(screen.lists);
+   // About 1014 / 24 rows fit; row 0 is composed once more to measure.
+   EXPECT_LT(shown, 60u);
+   EXPECT_GT(shown, 10u);
+
+   // Scrolling page by page to the end composes the rows on the way only
+   // as they show, and every step draws quickly.
+   auto* scroller = screen.scroller;
+   ASSERT_NE(scroller, nullptr);
+   double worst_ms = 0, total_ms = 0;
+   int steps = 0;
+   for (float y = 0; y < scroller->content_size().y; y += 900, ++steps) {
+      scroller->position({0, y});
+      auto start = clock_type::now();
+      ::test::draw(screen.view);
+      double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+      worst_ms = std::max(worst_ms, ms);
+      total_ms += ms;
+   }
+   std::printf("5000-row table: %d page steps, %.2f ms a draw on average, %.2f ms at worst, "
+               "%zu rows composed; 40 rows: %.2f ms a draw\n",
+               steps, total_ms / steps, worst_ms, composed(screen.lists), short_list_ms);
+   EXPECT_GT(steps, 100);
+   // A list that built or measured every row would take seconds a draw; a
+   // lazy one costs what a short list costs (the bound leaves room for
+   // sanitizer builds and a busy machine).
+   EXPECT_LT(total_ms / steps, 100.0);
+   EXPECT_LT(total_ms / steps, 4 * short_list_ms + 5.0);
+   EXPECT_EQ(screen.lists[0]->composed_count(), 5000u);  // kept once built
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Server message 8: a form of questions, one dialog each, shown one after
+// the other. The last "OK" sends every answer in one request whose command
+// byte the server chose; "Cancel" anywhere abandons the form.
+#pragma once
+
+#include "elements/element.hpp"
+#include "elements/view.hpp"
+#include "ui/form_dialog_json.hpp"
+
+#include <cstdint>
+#include <functional>
+
+namespace viewers {
+
+namespace el = cycfi::elements;
+
+// The "OK" action of the newest form that opened a dialog. Connection
+// thread only.
+extern std::function<void()> request_input_ok;
+
+// Connection thread: reads the form and hands its first question's dialog
+// to the view's popup opening. A message that cannot be read shows nothing
+// and leaves request_input_ok as it was.
+void request_input(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view);
+
+// Any thread: starts a form on view and returns its "OK" action (what
+// request_input stores) after handing the first dialog to the view.
+std::function<void()> start_form(form_request form, el::view_ptr const& view);
+
+}  // namespace viewers
