@@ -1,7 +1,7 @@
 // The real executable against the test peers: it identifies itself, relays
 // both ways, survives unplugging, a missing credential and a missing server,
-// and keeps its descriptors and threads steady across reconnections. Without
-// a window it shows its pages as lines on standard output.
+// and keeps its descriptors and threads steady across reconnections. What it
+// shows in its window is checked by the control-page tests.
 #include "link_peers.hpp"
 
 namespace link_test {
@@ -26,7 +26,11 @@ protected:
    void start()
    {
       std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                      "LD_LIBRARY_PATH=" ZWL_BUILD_DIR "/tools/sim_dongle"};
+                                      "LD_LIBRARY_PATH=" ZWL_BUILD_DIR "/tools/sim_dongle",
+                                      // No update host: the silent check ends at once.
+                                      "ZWL_UPDATE_URL=https://127.0.0.1:1/updates/linuxversion.txt"};
+      if (char const* display = std::getenv("DISPLAY"))
+         env.push_back(std::string("DISPLAY=") + display);
       for (char const* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
          if (char const* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
@@ -34,17 +38,6 @@ protected:
          env.push_back(key + "=" + value);
       program_ = std::make_unique<child_process>(
          std::vector<std::string>{ZWL_BUILD_DIR "/zovik-watt-lane"}, env, logs_.file("program.stderr"));
-   }
-
-   bool wait_output(std::string const& line, std::size_t count = 1, std::chrono::milliseconds limit = 15000ms)
-   {
-      return eventually([&] { return output_count(line) >= count; }, limit);
-   }
-
-   std::size_t output_count(std::string const& line) const
-   {
-      auto lines = program_->lines();
-      return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
    }
 
    void wait_identified(int conn)
@@ -82,8 +75,6 @@ TEST_F(program, identifies_itself_and_relays_both_ways)
    server_->command("route last 1 6 0102");
    ASSERT_TRUE(eventually([&] { return !dongle_.written().empty(); }));
    EXPECT_EQ(dongle_.written()[0], "06 02 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-   EXPECT_TRUE(wait_output("Connecting to server..."));
-   EXPECT_EQ(program_->lines().front(), "Please connect your Dongle.");
 }
 
 TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
@@ -114,34 +105,13 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
       EXPECT_EQ(counts[i].first, counts[1].first) << "descriptors, session " << i + 1;
       EXPECT_EQ(counts[i].second, counts[1].second) << "threads, session " << i + 1;
    }
-   // The search page came back after every session.
-   EXPECT_GE(output_count("Please connect your Dongle."), 5u);
-   // Between sessions the relay thread is gone too.
+   // Between sessions the relay thread is gone too: measured after a few
+   // passes of searching for the unplugged dongle.
    ASSERT_TRUE(server_->wait(is_event("closed", 5)));
-   std::size_t searching = output_count("Please connect your Dongle.");
-   ASSERT_TRUE(wait_output("Please connect your Dongle.", searching + 2));
+   std::this_thread::sleep_for(1500ms);
    auto between = measure();
    EXPECT_EQ(between.second, counts.back().second - 1) << "threads";
    EXPECT_EQ(between.first, counts.back().first - 1) << "descriptors (the server socket)";
-}
-
-TEST_F(program, asks_for_access_on_every_pass_when_the_dongle_cannot_be_opened)
-{
-   dongle_.set_device("unopenable");
-   start();
-   std::string question = "The Dongle has been found but can not be accessed!";
-   ASSERT_TRUE(eventually([&] { return output_count(question) >= 2; }));
-   server_->sync();
-   EXPECT_TRUE(server_->select(is_event("accepted")).empty());
-}
-
-TEST_F(program, shows_the_connection_error_when_no_server_answers)
-{
-   settings_["ZWL_SERVER_PORT"] = std::to_string(closed_port());
-   dongle_.set_device("present");
-   start();
-   ASSERT_TRUE(wait_output("Error connecting to the server!", 2));
-   EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
 }
 
 // A credential that is missing or does not decode fails the session like any
@@ -165,7 +135,7 @@ TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_o
       start();
       ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2));
       EXPECT_TRUE(server_->select(is_event("handshake")).empty());
-      EXPECT_EQ(output_count("Error connecting to the server!"), 0u);
+      EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
       program_->stop();
       settings_ = saved;
    }
