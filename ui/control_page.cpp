@@ -21,6 +21,7 @@
 #include "ui/ui_state.hpp"
 #include "ui/url_opener.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
