@@ -114,10 +114,14 @@ public:
       }
       catch (...) {
       }
-      process_->wait_exit(2s);
-      process_.reset();  // kills it if needed and closes its stdout
+      // The reader thread uses the process until its pipe ends: end the
+      // simulator (killed if it does not quit), let the reader see the end,
+      // and only then let the process object go.
+      if (!process_->wait_exit(2s))
+         ::kill(process_->pid(), SIGKILL);
       if (reader_.joinable())
          reader_.join();
+      process_.reset();
    }
 
    std::uint16_t port() const { return port_; }
