@@ -54,6 +54,23 @@ protected:
    {
       ::setenv("ZWL_COPYRIGHT", "Copyright (c) 2025 Zovik Test Works", 1);
       app_fixture::SetUp();
+      // Many X servers start side by side on a busy machine; one that took
+      // a display number but does not answer is replaced.
+      for (int attempt = 0; attempt < 3 && !display_answers(); ++attempt) {
+         screen_.reset();
+         display_ = std::make_unique<private_display>();
+         screen_ = std::make_unique<screen>(display_->name());
+      }
+   }
+
+   bool display_answers()
+   {
+      try {
+         return run({"xdotool", "getdisplaygeometry"}, screen_->env(), 5s).status == 0;
+      }
+      catch (...) {
+         return false;
+      }
    }
 
    void TearDown() override
