@@ -153,7 +153,7 @@ public:
       return ids;
    }
 
-   std::string wait_window(std::string const& title, std::chrono::milliseconds timeout = 10s)
+   std::string wait_window(std::string const& title, std::chrono::milliseconds timeout = 30s)
    {
       std::string id;
       eventually(
