@@ -29,7 +29,7 @@ public:
          throw std::runtime_error("pipe failed");
       process_ = std::make_unique<child_process>(
          std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                  "1280x1024x24", "-nolisten", "tcp"},
+                                  "1280x1024x24", "-nolisten", "tcp", "-noreset"},
          current_environment(), child_process::options::keeping({fds[1]}));
       close(fds[1]);
       std::string number;
