@@ -3,7 +3,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -11,12 +10,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr std::array accepted_schemes = {
-   std::string_view("http://"),
-   std::string_view("https://"),
-   std::string_view("mailto://"),
-};
 
 // Reaps the opener so it leaves no zombie; the program never looks at its
 // exit status.
@@ -36,14 +29,6 @@ void reap_later(pid_t child)
 }
 
 }  // namespace
-
-bool url_scheme_accepted(std::string_view text)
-{
-   for (auto scheme : accepted_schemes)
-      if (text.starts_with(scheme))
-         return true;
-   return false;
-}
 
 void open_url(char const* text, std::uint16_t length)
 {

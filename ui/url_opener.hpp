@@ -4,11 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-// True for texts starting "http://", "https://" or "mailto://" (exact bytes,
-// case sensitive).
-bool url_scheme_accepted(std::string_view text);
+#include "core/url_filter.hpp"
 
 // Takes exactly `length` bytes (no NUL needed). A rejected text is dropped
 // without notice; the opener is not waited for and leaves no zombie.
