@@ -23,7 +23,9 @@ Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path)
    Botan::secure_vector<std::uint8_t> bytes;
    if (path.empty())
       return bytes;
-   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+   // O_NONBLOCK: opening a FIFO without it waits for a writer, for ever on
+   // the connection thread. A regular file reads the same either way.
+   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
    if (fd < 0)
       return bytes;
    struct stat info {};
@@ -61,7 +63,14 @@ std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(
    std::string path = settings::client_cert_path();
    if (path.empty())
       throw std::runtime_error("no client certificate configured");
-   return {Botan::X509_Certificate(path)};
+   // Read through the same checks as the key: decoding straight from the
+   // path would read whatever it gives, /dev/zero for ever or a FIFO that
+   // blocks the session.
+   Botan::secure_vector<std::uint8_t> bytes = read_secret_file(path);
+   if (bytes.empty())
+      throw std::runtime_error("client certificate unreadable");
+   Botan::DataSource_Memory source(bytes);
+   return {Botan::X509_Certificate(source)};
 }
 
 Botan::Private_Key* Client_Credentials::private_key_for(Botan::X509_Certificate const&,

@@ -21,8 +21,9 @@ public:
    std::vector<Botan::Certificate_Store*> trusted_certificate_authorities(
       std::string const& type, std::string const& context) override;
 
-   // The one client certificate, read from its file on every call; throws
-   // when the file is missing or does not decode.
+   // The one client certificate, read from its file on every call (with the
+   // checks of read_secret_file); throws when the file is missing, is not a
+   // regular file, is too big or does not decode.
    std::vector<Botan::X509_Certificate> cert_chain(
       std::vector<std::string> const& cert_key_types, std::string const& type,
       std::string const& context) override;
@@ -44,5 +45,7 @@ private:
 };
 
 // The whole file in a buffer that is wiped when released; empty when the
-// file cannot be read. Files above 64 KiB are refused: no key is that big.
+// file cannot be read. Only regular files are read (not a FIFO, a device or
+// a directory), and files above 64 KiB are refused: no key or certificate
+// of ours is that big. Used for the certificate as well as the key.
 Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path);

@@ -5,6 +5,8 @@
 #include <botan/tls_exceptn.h>
 #include <botan/x509cert.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <future>
 
@@ -171,6 +173,14 @@ TEST_F(session, secret_files_are_read_whole_or_not_at_all)
    EXPECT_TRUE(read_secret_file("").empty());
    write_text(logs_.file("huge"), std::string(64 * 1024 + 1, 'k'));
    EXPECT_TRUE(read_secret_file(logs_.file("huge")).empty());
+   write_text(logs_.file("largest"), std::string(64 * 1024, 'k'));
+   EXPECT_EQ(read_secret_file(logs_.file("largest")).size(), 64u * 1024);
+   // Neither read for ever nor waited on: a device and a FIFO without a
+   // writer come back empty at once.
+   EXPECT_TRUE(read_secret_file("/dev/zero").empty());
+   std::string const fifo = logs_.file("fifo");
+   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+   EXPECT_TRUE(read_secret_file(fifo).empty());
 }
 
 // The emit callback writes every byte, in order, however often send is cut
