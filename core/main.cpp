@@ -3,6 +3,7 @@
 // of their own, and the application loop on the main thread, which from then
 // on is the UI thread.
 #include "core/connloop.hpp"
+#include "core/settings_check.hpp"
 #include "core/startup_modes.hpp"
 #include "core/update_check.hpp"
 #include "elements/dialog.hpp"
@@ -74,6 +75,15 @@ void show_update_failed(el::view_ptr const& view)
 
 int main(int argc, char** argv)
 {
+   // Settings that cannot work end the program before any window or
+   // connection. The temporary copy of a hand-over is spared: it connects to
+   // nothing, and refusing there would leave the update half done after the
+   // old program (which may not have checked) has already stopped. The
+   // installed copy it starts in mode "d" checks them like any start; when
+   // it refuses, the temporary copy stays until the next download replaces it.
+   if (!installing_copy(argc, argv) && !settings::settings_usable_at_start())
+      return settings::refused_exit_status;
+
    int mode = doUpdate(argc, argv);
    if (mode == update_result::hand_over_started)
       return 0;

@@ -1,4 +1,6 @@
-#include "settings.hpp"
+#include "core/settings.hpp"
+
+#include "core/settings_check.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -10,67 +12,69 @@ constexpr std::string_view default_host = "control.example.com";
 constexpr std::string_view default_web_host = "www.example.com";
 constexpr std::uint16_t default_port = 41902;
 
-std::string from_env(char const* name, std::string_view fallback)
+std::string value_or(char const* name, std::string_view fallback)
 {
-   char const* value = std::getenv(name);
-   if (value && *value)
-      return value;
-   return std::string(fallback);
+   return environment_value(name).value_or(std::string(fallback));
 }
 
 }  // namespace
 
-std::string server_host()
+std::optional<std::string> environment_value(char const* name)
 {
-   std::string host = from_env("ZWL_SERVER_HOST", default_host);
-   // The host name travels in a fixed field of at most 21 characters.
-   if (host.size() > 21)
-      host.resize(21);
-   return host;
+   char const* value = std::getenv(name);
+   if (!value)
+      return std::nullopt;
+   return std::string(value);
 }
+
+std::string server_host() { return value_or(names::server_host, default_host); }
 
 std::uint16_t server_port()
 {
-   char const* value = std::getenv("ZWL_SERVER_PORT");
-   if (!value || !*value)
+   auto const value = environment_value(names::server_port);
+   if (!value)
       return default_port;
-   char* end = nullptr;
-   unsigned long port = std::strtoul(value, &end, 10);
-   if (*end != '\0' || port == 0 || port > 65535)
-      return default_port;
-   return static_cast<std::uint16_t>(port);
+   // Start-up refuses a value that is not a port. A caller that skipped that
+   // check gets port 0, which no connection accepts, rather than a server
+   // the user did not name.
+   return parse_port(*value).value_or(0);
 }
 
-std::string client_cert_path() { return from_env("ZWL_CLIENT_CERT", ""); }
-std::string client_key_path() { return from_env("ZWL_CLIENT_KEY", ""); }
-std::string server_subject() { return from_env("ZWL_SERVER_SUBJECT", ""); }
-std::string server_sha1() { return from_env("ZWL_SERVER_SHA1", ""); }
+// An empty credential or pin counts as unset: a missing one, which start-up
+// reports and every session then fails on.
+std::string client_cert_path() { return value_or(names::client_cert, ""); }
+std::string client_key_path() { return value_or(names::client_key, ""); }
+std::string server_subject() { return value_or(names::server_subject, ""); }
+std::string server_sha1() { return value_or(names::server_sha1, ""); }
 
 std::string update_url()
 {
-   return from_env("ZWL_UPDATE_URL",
-      "https://" + std::string(default_web_host) + "/updates/linuxversion.txt");
+   return value_or(names::update_url,
+                   "https://" + std::string(default_web_host) + "/updates/linuxversion.txt");
 }
 
 std::string website_link()
 {
-   return from_env("ZWL_WEBSITE_URL", "https://" + std::string(default_web_host));
+   return value_or(names::website_url, "https://" + std::string(default_web_host));
 }
 
 std::string support_mail_link()
 {
-   return from_env("ZWL_SUPPORT_MAIL", "mailto://support@example.com");
+   return value_or(names::support_mail, "mailto://support@example.com");
 }
 
 std::string permissions_url()
 {
-   return from_env("ZWL_PERMISSIONS_URL",
-      "https://" + std::string(default_web_host) + "/permissions.html");
+   return value_or(names::permissions_url,
+                   "https://" + std::string(default_web_host) + "/permissions.html");
 }
 
 std::string copyright_notice()
 {
-   return from_env("ZWL_COPYRIGHT", "Copyright (c) Zovik-Watt-Lane developers");
+   auto const notice = environment_value(names::copyright);
+   if (notice && !notice->empty())
+      return *notice;
+   return "Copyright (c) Zovik-Watt-Lane developers";
 }
 
 }  // namespace settings

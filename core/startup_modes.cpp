@@ -48,12 +48,17 @@ void start_remover(std::string path)
    }).detach();
 }
 
+bool installing_copy(int argc, char** argv)
+{
+   return argc >= 3 && std::string_view(argv[1]) == "u";
+}
+
 int doUpdate(int argc, char** argv)
 {
    if (argc < 3)
       return run_normally;
    std::string_view const mode = argv[1];
-   if (mode == "u")
+   if (installing_copy(argc, argv))
       return install_self(argv[2]);
    if (mode == "d")
       start_remover(argv[2]);

@@ -23,6 +23,10 @@ constexpr int restart_failed = 3;    // the last attempt copied it but could not
 // before any other thread exists.
 int doUpdate(int argc, char** argv);
 
+// True when the command line selects mode "u": this process is the
+// temporary copy that only installs itself. Any thread.
+bool installing_copy(int argc, char** argv);
+
 // Starts the detached thread of mode "d": it waits a second and removes the
 // file at `path`. Any thread.
 void start_remover(std::string path);

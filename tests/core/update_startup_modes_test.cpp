@@ -93,6 +93,35 @@ TEST(startup_modes, anything_but_a_mode_and_a_path_starts_normally_and_touches_n
    EXPECT_TRUE(fs::exists(file));
 }
 
+// Start-up spares only the temporary copy (mode "u" with a path) from the
+// settings check; every other command line is a start that checks them.
+TEST(startup_modes, only_mode_u_with_a_path_is_the_installing_copy)
+{
+   struct {
+      std::vector<std::string> args;
+      bool installing;
+   } const cases[] = {
+      {{"u", "/opt/zwl/zovik-watt-lane"}, true},
+      {{"u", "/opt/zwl/zovik-watt-lane", "extra"}, true},
+      {{}, false},
+      {{"u"}, false},
+      {{"d", "/tmp/Zovik-Wattlane"}, false},
+      {{"uu", "/opt/zwl/zovik-watt-lane"}, false},
+      {{"U", "/opt/zwl/zovik-watt-lane"}, false},
+   };
+   for (auto const& c : cases)
+   {
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), "zovik-watt-lane");
+      std::vector<char*> argv;
+      for (auto& a : args)
+         argv.push_back(a.data());
+      argv.push_back(nullptr);
+      EXPECT_EQ(installing_copy(static_cast<int>(args.size()), argv.data()), c.installing)
+         << ::testing::PrintToString(c.args);
+   }
+}
+
 TEST(startup_modes, mode_d_starts_normally_and_removes_the_file_a_second_later)
 {
    temp_directory dir;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -245,6 +246,23 @@ public:
                return static_cast<int>(i);
          if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && i == lines_.size())
             return -1;
+      }
+   }
+
+   // Waits for the child to end by itself: its exit status, -1 when a signal
+   // ended it, nullopt when the time ran out (the child then still runs).
+   std::optional<int> wait_exit(std::chrono::milliseconds limit = 5000ms)
+   {
+      auto deadline = clock::now() + limit;
+      for (;;) {
+         int status = 0;
+         if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+         }
+         if (pid_ <= 0 || clock::now() >= deadline)
+            return std::nullopt;
+         std::this_thread::sleep_for(10ms);
       }
    }
 

@@ -1,8 +1,12 @@
 // The real executable against the test peers: it identifies itself, relays
-// both ways, survives unplugging, a missing credential and a missing server,
-// and keeps its descriptors and threads steady across reconnections. What it
-// shows in its window is checked by the control-page tests.
+// both ways, survives unplugging, a missing or unreadable credential and a
+// missing server, keeps its descriptors and threads steady across
+// reconnections, and refuses settings that cannot work before it opens a
+// window or a connection. What it shows in its window is checked by the
+// control-page tests.
 #include "link_peers.hpp"
+
+#include <sys/stat.h>
 
 namespace link_test {
 namespace {
@@ -26,10 +30,13 @@ protected:
    void start()
    {
       std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                      "LD_LIBRARY_PATH=" ZWL_BUILD_DIR "/tools/sim_dongle",
-                                      // No update host: the silent check ends at once.
-                                      "ZWL_UPDATE_URL=https://127.0.0.1:1/updates/linuxversion.txt"};
-      if (char const* display = std::getenv("DISPLAY"))
+                                      "LD_LIBRARY_PATH=" ZWL_BUILD_DIR "/tools/sim_dongle"};
+      // No update host unless a test names one: the silent check ends at once.
+      if (!settings_.contains("ZWL_UPDATE_URL"))
+         env.push_back("ZWL_UPDATE_URL=https://127.0.0.1:1/updates/linuxversion.txt");
+      if (display_)
+         env.push_back("DISPLAY=" + *display_);
+      else if (char const* display = std::getenv("DISPLAY"))
          env.push_back(std::string("DISPLAY=") + display);
       for (char const* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
          if (char const* value = std::getenv(name))
@@ -57,8 +64,26 @@ protected:
    sim_dongle dongle_;
    std::unique_ptr<sim_server> server_;
    std::map<std::string, std::string> settings_;
+   std::optional<std::string> display_;  // the test's own X server when unset
    std::unique_ptr<child_process> program_;
 };
+
+// A display name with no X server behind it: the window host aborts with
+// "No display found." when it gets as far as opening a window.
+std::string absent_display()
+{
+   for (int n = 900; n < 1000; ++n) {
+      std::string const number = std::to_string(n);
+      if (!std::filesystem::exists("/tmp/.X11-unix/X" + number)
+          && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+         return ":" + number;
+   }
+   throw std::runtime_error("no free display number");
+}
+
+// "127.0.0." with zeros and a final 1: 253 characters that name 127.0.0.1
+// without a resolver; its first 21 characters name 127.0.0.0 instead.
+std::string const loopback_host_253 = "127.0.0." + std::string(244, '0') + "1";
 
 TEST_F(program, identifies_itself_and_relays_both_ways)
 {
@@ -114,28 +139,145 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
    EXPECT_EQ(between.first, counts.back().first - 1) << "descriptors (the server socket)";
 }
 
-// A credential that is missing or does not decode fails the session like any
-// other failure: no crash, no dialog, the next pass tries again.
+// A credential that is missing, does not decode or is no regular file of a
+// sane size fails the session like any other failure: no crash, no dialog,
+// nothing that blocks or spins, and the next pass tries again. The device,
+// the FIFO (no writer) and the oversized certificate (a good one padded past
+// the cap) would each be read for ever or block if read as they come.
 TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_on)
 {
    write_text(logs_.file("garbage.key"), "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+   std::string const fifo = logs_.file("fifo");
+   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+   std::string const oversized = logs_.file("oversized.pem");
+   std::string const good_cert = read_text(creds_->client_cert);
+   write_text(oversized, good_cert + std::string(64 * 1024 + 1 - good_cert.size(), '\n'));
    struct bad_credential {
       char const* setting;
       std::string value;
    };
    for (auto const& c : {bad_credential{"ZWL_CLIENT_KEY", logs_.file("missing.key")},
                          bad_credential{"ZWL_CLIENT_KEY", logs_.file("garbage.key")},
+                         bad_credential{"ZWL_CLIENT_KEY", fifo},
+                         bad_credential{"ZWL_CLIENT_KEY", "/dev/zero"},
                          bad_credential{"ZWL_CLIENT_CERT", logs_.file("missing.pem")},
-                         bad_credential{"ZWL_CLIENT_CERT", ""}}) {
+                         bad_credential{"ZWL_CLIENT_CERT", ""},
+                         bad_credential{"ZWL_CLIENT_CERT", "/dev/zero"},
+                         bad_credential{"ZWL_CLIENT_CERT", fifo},
+                         bad_credential{"ZWL_CLIENT_CERT", logs_.path()},  // a directory
+                         bad_credential{"ZWL_CLIENT_CERT", oversized}}) {
       SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
       auto saved = settings_;
       settings_[c.setting] = c.value;
       dongle_.set_device("present");
       std::size_t before = server_->select(is_event("closed")).size();
       start();
-      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2));
+      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 20000ms))
+         << "the sessions do not end; program's errors: " << read_text(logs_.file("program.stderr"));
       EXPECT_TRUE(server_->select(is_event("handshake")).empty());
       EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
+      program_->stop();
+      settings_ = saved;
+   }
+}
+
+// Each setting that is set but cannot work ends the program at start with
+// status 2 and one stderr line naming the variable, before any window (the
+// display named here has no server, so reaching the window would abort the
+// program instead) and before the dongle or the server is touched.
+TEST_F(program, an_invalid_setting_is_refused_at_start_before_any_window_or_connection)
+{
+   struct refused_setting {
+      char const* variable;
+      std::string value;
+   };
+   std::string const good_sha1 = creds_->server_sha1;
+   std::string lower_sha1 = good_sha1;
+   for (char& ch : lower_sha1)
+      ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+   ASSERT_NE(lower_sha1, good_sha1) << "the test's fingerprint has no letter";
+   display_ = absent_display();
+   dongle_.set_device("present");
+   for (auto const& c : {refused_setting{"ZWL_SERVER_PORT", "abc"},
+                         refused_setting{"ZWL_SERVER_PORT", "0"},
+                         refused_setting{"ZWL_SERVER_PORT", "70000"},
+                         refused_setting{"ZWL_SERVER_PORT", ""},
+                         refused_setting{"ZWL_SERVER_HOST", ""},
+                         refused_setting{"ZWL_SERVER_HOST", loopback_host_253 + "1"},
+                         refused_setting{"ZWL_SERVER_SHA1", lower_sha1},
+                         refused_setting{"ZWL_SERVER_SHA1", good_sha1.substr(3)},
+                         refused_setting{"ZWL_SERVER_SHA1", "not a fingerprint"},
+                         refused_setting{"ZWL_UPDATE_URL", "http://127.0.0.1:1/updates/linuxversion.txt"},
+                         refused_setting{"ZWL_WEBSITE_URL", "www.example.com"},
+                         refused_setting{"ZWL_SUPPORT_MAIL", "mailto:support@example.com"},
+                         refused_setting{"ZWL_PERMISSIONS_URL", "file:///etc/passwd"}}) {
+      SCOPED_TRACE(std::string(c.variable) + "=\"" + c.value.substr(0, 40) + "\"");
+      auto saved = settings_;
+      settings_[c.variable] = c.value;
+      start();
+      auto status = program_->wait_exit(30000ms);
+      ASSERT_TRUE(status) << "the program did not end";
+      EXPECT_EQ(*status, 2);
+      auto lines = lines_of(read_text(logs_.file("program.stderr")));
+      ASSERT_EQ(lines.size(), 1u) << read_text(logs_.file("program.stderr"));
+      EXPECT_NE(lines[0].find(c.variable), std::string::npos) << lines[0];
+      settings_ = saved;
+   }
+   server_->sync();
+   EXPECT_TRUE(server_->select(is_event("accepted")).empty());
+   EXPECT_EQ(dongle_.count("open"), 0u);
+   EXPECT_TRUE(dongle_.log().empty()) << "the dongle library was used";
+}
+
+// Good values at their limits: the 253-character host is used whole (cut to
+// 21 characters it would name 127.0.0.0, where the simulator does not
+// listen), the port with a leading zero, the pins, the shortest links the
+// opener takes. The program starts, reports nothing and connects.
+TEST_F(program, settings_at_their_limits_start_and_connect_to_that_host_and_port)
+{
+   settings_["ZWL_SERVER_HOST"] = loopback_host_253;
+   settings_["ZWL_SERVER_PORT"] = "0" + std::to_string(server_->port());
+   settings_["ZWL_WEBSITE_URL"] = "http://";
+   settings_["ZWL_SUPPORT_MAIL"] = "mailto://";
+   settings_["ZWL_PERMISSIONS_URL"] = "https://";
+   dongle_.set_device("present");
+   start();
+   wait_identified(1);
+   EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
+   EXPECT_EQ(read_text(logs_.file("program.stderr")).find("ZWL_"), std::string::npos)
+      << read_text(logs_.file("program.stderr"));
+}
+
+// Without credentials or pins the program starts and keeps trying, every
+// session failing; it names what is missing once, in one line, at start.
+TEST_F(program, missing_credentials_are_named_once_and_the_program_keeps_trying)
+{
+   struct missing_case {
+      std::vector<std::string> unset;
+   };
+   for (auto const& c : {missing_case{{"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT",
+                                       "ZWL_SERVER_SHA1"}},
+                         missing_case{{"ZWL_SERVER_SHA1"}},
+                         missing_case{{"ZWL_CLIENT_KEY"}}}) {
+      SCOPED_TRACE(c.unset.front() + " and " + std::to_string(c.unset.size() - 1) + " more");
+      auto saved = settings_;
+      for (auto const& name : c.unset)
+         settings_.erase(name);
+      dongle_.set_device("present");
+      std::size_t before = server_->select(is_event("closed")).size();
+      start();
+      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 20000ms))
+         << "the program's errors: " << read_text(logs_.file("program.stderr"));
+      EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
+      std::vector<std::string> notices;
+      for (auto const& line : lines_of(read_text(logs_.file("program.stderr"))))
+         if (line.find("ZWL_") != std::string::npos)
+            notices.push_back(line);
+      ASSERT_EQ(notices.size(), 1u) << read_text(logs_.file("program.stderr"));
+      for (char const* name : {"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1"}) {
+         bool unset = std::find(c.unset.begin(), c.unset.end(), name) != c.unset.end();
+         EXPECT_EQ(notices[0].find(name) != std::string::npos, unset) << name << ": " << notices[0];
+      }
       program_->stop();
       settings_ = saved;
    }
