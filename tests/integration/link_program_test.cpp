@@ -141,9 +141,10 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
 
 // A credential that is missing, does not decode or is no regular file of a
 // sane size fails the session like any other failure: no crash, no dialog,
-// nothing that blocks or spins, and the next pass tries again. The device,
-// the FIFO (no writer) and the oversized certificate (a good one padded past
-// the cap) would each be read for ever or block if read as they come.
+// nothing that blocks or spins, and the next pass tries again. Read as they
+// come, the device would be read for ever and the FIFO (no writer) would
+// block the session; the oversized certificate is a good one padded past the
+// cap.
 TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_on)
 {
    write_text(logs_.file("garbage.key"), "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
