@@ -2,6 +2,7 @@
 // context, event mask, registry entry, size limits), its default operations,
 // the whole-window redraw and the host functions the toolkit calls.
 #include "host/base_view.hpp"
+#include "host/cursors.hpp"
 #include "host/host_state.hpp"
 
 #include <X11/Xutil.h>
@@ -205,7 +206,9 @@ void base_view::set_cursor(cursor_type shape) {
    auto glyph = static_cast<unsigned>(shape);
    if (!display || !hovered_view || hovered_view->cursor_shape == glyph)
       return;
-   Cursor cursor = XCreateFontCursor(display, glyph);
+   Cursor cursor = shape_cursor(display, glyph);
+   if (cursor == None)
+      return;
    XDefineCursor(display, hovered_view->x_window, cursor);
    hovered_view->cursor_shape = glyph;
 }
