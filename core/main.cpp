@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -74,6 +75,14 @@ void show_update_failed(el::view_ptr const& view)
 
 int main(int argc, char** argv)
 {
+   // Typed text follows the user's locale (the keyboard's input method is
+   // chosen for it), while numbers are read and written in the one form the
+   // server and the number boxes expect, whatever the locale writes.
+   if (!std::setlocale(LC_ALL, "")) {
+      // The environment names a locale this system lacks: the "C" locale
+      // stays, and the host still delivers typed text as UTF-8.
+   }
+   std::setlocale(LC_NUMERIC, "C");
    int mode = doUpdate(argc, argv);
    if (mode == update_result::hand_over_started)
       return 0;

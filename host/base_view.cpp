@@ -36,6 +36,11 @@ int to_hint_size(float size) {
 // fail (an input method named by XMODIFIERS that is not running): then the
 // view has no context and keys are looked up without one.
 XIC open_input_context(Display* display, Window x_window) {
+   // Xlib keeps the modifiers per locale: set them for the locale in force
+   // now, which main took from the environment, so XMODIFIERS chooses the
+   // input method. When the locale has no modifiers support Xlib keeps its
+   // built-in input method, which still delivers text.
+   XSetLocaleModifiers("");
    XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
    if (!im)
       return nullptr;
