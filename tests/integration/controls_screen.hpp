@@ -19,6 +19,9 @@ void send_button(std::string const& display, std::string const& window_id, int x
                  bool press);
 // Puts the keysyms that the keyboard lacks on unused keys (controls_x11.cpp).
 void add_keys(std::string const& display, std::vector<unsigned long> const& keysyms);
+// The number of cursors the X server holds for the window's client; -1
+// when the server cannot tell.
+long server_cursors_of(std::string const& display, std::string const& window_id);
 
 // Xvfb on a free display number that it picks itself (-displayfd), so tests
 // can run side by side without their windows overlapping.

@@ -3,6 +3,7 @@
 #include "controls_screen.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace controls_test {
 
@@ -97,6 +98,33 @@ void add_keys(std::string const& display, std::vector<unsigned long> const& keys
    XFree(map);
    XSync(d, False);
    XCloseDisplay(d);
+}
+
+}  // namespace controls_test
+
+namespace controls_test {
+
+// The X server's count of cursors held by the client that owns the window,
+// through the X-Resource extension; -1 when the server cannot tell.
+long server_cursors_of(std::string const& display, std::string const& window_id)
+{
+   Display* d = XOpenDisplay(display.c_str());
+   if (!d)
+      throw std::runtime_error("cannot open " + display);
+   long cursors = -1;
+   int event_base = 0, error_base = 0, count = 0;
+   XResType* types = nullptr;
+   if (XResQueryExtension(d, &event_base, &error_base) &&
+       XResQueryClientResources(d, std::stoul(window_id), &count, &types)) {
+      Atom cursor_atom = XInternAtom(d, "CURSOR", False);
+      cursors = 0;
+      for (int i = 0; i < count; ++i)
+         if (types[i].resource_type == cursor_atom)
+            cursors = static_cast<long>(types[i].count);
+      XFree(types);
+   }
+   XCloseDisplay(d);
+   return cursors;
 }
 
 }  // namespace controls_test
