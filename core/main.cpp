@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -84,6 +85,13 @@ int main(int argc, char** argv)
    if (!installing_copy(argc, argv) && !settings::settings_usable_at_start())
       return settings::refused_exit_status;
 
+   // Typed text follows the user's locale (the keyboard's input method is
+   // chosen for it), while numbers are read and written in the one form the
+   // server and the number boxes expect, whatever the locale writes. Where the
+   // environment names a locale this system lacks, "C" stays and the host
+   // still delivers typed text as UTF-8.
+   std::setlocale(LC_ALL, "");
+   std::setlocale(LC_NUMERIC, "C");
    int mode = doUpdate(argc, argv);
    if (mode == update_result::hand_over_started)
       return 0;

@@ -2,6 +2,7 @@
 // context, event mask, registry entry, size limits), its default operations,
 // the whole-window redraw and the host functions the toolkit calls.
 #include "host/base_view.hpp"
+#include "host/cursors.hpp"
 #include "host/host_state.hpp"
 
 #include <X11/Xutil.h>
@@ -35,6 +36,11 @@ int to_hint_size(float size) {
 // fail (an input method named by XMODIFIERS that is not running): then the
 // view has no context and keys are looked up without one.
 XIC open_input_context(Display* display, Window x_window) {
+   // Xlib keeps the modifiers per locale: set them for the locale in force
+   // now, which main took from the environment, so XMODIFIERS chooses the
+   // input method. When the locale has no modifiers support Xlib keeps its
+   // built-in input method, which still delivers text.
+   XSetLocaleModifiers("");
    XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
    if (!im)
       return nullptr;
@@ -205,7 +211,9 @@ void base_view::set_cursor(cursor_type shape) {
    auto glyph = static_cast<unsigned>(shape);
    if (!display || !hovered_view || hovered_view->cursor_shape == glyph)
       return;
-   Cursor cursor = XCreateFontCursor(display, glyph);
+   Cursor cursor = shape_cursor(display, glyph);
+   if (cursor == None)
+      return;
    XDefineCursor(display, hovered_view->x_window, cursor);
    hovered_view->cursor_shape = glyph;
 }

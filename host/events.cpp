@@ -7,6 +7,7 @@
 #include "host/events.hpp"
 #include "host/host_state.hpp"
 #include "host/key_table.hpp"
+#include "host/key_text.hpp"
 
 #include <X11/Xutil.h>
 
@@ -29,40 +30,43 @@ struct key_lookup {
    bool has_keysym = false;
 };
 
-// Text and keysym through the view's input context.
+// Text and keysym through the view's input context. The text is asked for
+// as UTF-8, which Xlib gives whatever the C library's locale is (a "C" or
+// Latin-1 locale would lose every character it cannot name).
 key_lookup lookup_with_context(XIC ic, XKeyEvent& event) {
    key_lookup result;
-   std::vector<wchar_t> buffer(4);
+   std::vector<char> buffer(16);
    Status status = 0;
    int length = 0;
    for (;;) {
-      length = XwcLookupString(ic, &event, buffer.data(), static_cast<int>(buffer.size()),
-                               &result.keysym, &status);
+      length = Xutf8LookupString(ic, &event, buffer.data(), static_cast<int>(buffer.size()),
+                                 &result.keysym, &status);
       if (status != XBufferOverflow)
          break;
       buffer.resize(static_cast<std::size_t>(length));
    }
-   if (status == XLookupChars || status == XLookupBoth)
-      for (int i = 0; i < length; ++i)
-         result.chars.push_back(static_cast<char32_t>(buffer[static_cast<std::size_t>(i)]));
+   if ((status == XLookupChars || status == XLookupBoth) && length > 0)
+      result.chars = decode_utf8({buffer.data(), static_cast<std::size_t>(length)});
    result.has_keysym = status == XLookupKeySym || status == XLookupBoth;
    return result;
 }
 
-// Text and keysym without an input method: XLookupString gives the keysym
-// and Latin-1 bytes; keysyms outside Latin-1 that carry a Unicode value give
-// that character instead.
+// Text and keysym without an input method. XLookupString's bytes follow the
+// locale's character set, so only its ASCII is taken (it carries what
+// Control makes of a key); any other character comes from the keysym.
 key_lookup lookup_without_context(XKeyEvent& event) {
    key_lookup result;
    char bytes[32];
    int length = XLookupString(&event, bytes, sizeof bytes, &result.keysym, nullptr);
-   constexpr KeySym unicode_keysym_first = 0x1000100;
-   constexpr KeySym unicode_keysym_last = 0x110FFFF;
-   if (result.keysym >= unicode_keysym_first && result.keysym <= unicode_keysym_last)
-      result.chars.push_back(static_cast<char32_t>(result.keysym - 0x1000000));
-   else
+   bool ascii = length > 0;
+   for (int i = 0; i < length; ++i)
+      ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+   if (ascii) {
       for (int i = 0; i < length; ++i)
          result.chars.push_back(static_cast<unsigned char>(bytes[i]));
+   } else if (char32_t c = keysym_to_unicode(static_cast<std::uint32_t>(result.keysym))) {
+      result.chars.push_back(c);
+   }
    result.has_keysym = result.keysym != NoSymbol;
    return result;
 }

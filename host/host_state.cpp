@@ -4,8 +4,6 @@
 #include "host/host_state.hpp"
 #include "host/measure_state.hpp"
 
-#include <X11/Xlocale.h>
-
 #include <cstdlib>
 
 namespace cycfi::elements {
@@ -47,12 +45,6 @@ view_registry& window_registry() {
 
 Display* process_display() {
    static Display* display = [] {
-      // Honour XMODIFIERS when the input method is chosen; without this call
-      // Xlib ignores the user's input-method setting.
-      if (!XSetLocaleModifiers("")) {
-         // The locale has no modifiers support: Xlib keeps its built-in
-         // input method, which still delivers text.
-      }
       Display* d = XOpenDisplay(nullptr);
       if (d)
          XSetErrorHandler(note_x_error);

@@ -97,6 +97,27 @@ TEST(keys, shift_and_control_combinations) {
    });
 }
 
+TEST(keys, characters_beyond_ascii_arrive_whatever_the_locale) {
+   // This process never sets its locale: it runs in "C", where a lookup
+   // through the locale's character set would lose these characters.
+   add_keys({0xE4 /* adiaeresis */, 0xB0 /* degree */, 0xDF /* ssharp */,
+             0x100263A /* U263A */});
+   key_window w(520);
+   w.run([&] {
+      struct key_case {
+         char const* key;
+         char const* expected;
+      } const cases[] = {
+         {"adiaeresis", "text 228 0 0; key -1 1 0; key -1 0 0; "},
+         {"degree", "text 176 0 0; key -1 1 0; key -1 0 0; "},
+         {"ssharp", "text 223 0 0; key -1 1 0; key -1 0 0; "},
+         {"U263A", "text 9786 0 0; key -1 1 0; key -1 0 0; "},
+      };
+      for (auto const& c : cases)
+         EXPECT_EQ(w.type({c.key}, 3), c.expected) << c.key;
+   });
+}
+
 TEST(keys, a_second_press_without_release_is_a_repeat) {
    key_window w(400);
    w.run([&] {

@@ -109,6 +109,11 @@ private:
 
 Window x_window_of(window const& win);
 
+// Puts each keysym that no key carries yet on an unused key, so xdotool
+// types it without remapping a key while the host reads it. The keys stay
+// (other tests on the server may use them too).
+void add_keys(std::vector<unsigned long> const& keysyms);
+
 // Waits until the window is mapped and viewable (it may still be covered).
 bool wait_mapped(Window w);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace controls_test {
 
 constexpr char const window_title[] = "Zovik-Watt-Lane";
@@ -34,6 +36,7 @@ protected:
          // Leave a picture of what the program showed when the test failed.
          try {
             auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
             auto file = fs::temp_directory_path() / ("controls-failure-" + name + ".png");
             screen_->screenshot(window_, file);
             std::fprintf(stderr, "screenshot of the failure: %s\n", file.c_str());
@@ -75,6 +78,8 @@ protected:
          tsan->second += ":report_thread_leaks=0";
       for (auto const& [name, value] : extra_env_)
          env[name] = value;
+      for (auto const& name : unset_env_)
+         env.erase(name);
       return env;
    }
 
@@ -141,7 +146,8 @@ protected:
    std::unique_ptr<simulator> sim_;
    std::unique_ptr<child_process> program_;
    std::string window_;
-   environment extra_env_;  // set before start_program
+   environment extra_env_;               // set before start_program
+   std::vector<std::string> unset_env_;  // left out of the program's environment
    std::unique_ptr<update_host_peer> update_;
 
    // The update check of the program goes to the test's update host.

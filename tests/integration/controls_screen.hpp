@@ -17,6 +17,11 @@ void send_delete_window(std::string const& display, std::string const& window_id
 // Sends a left-button press or release at window coordinates to the window.
 void send_button(std::string const& display, std::string const& window_id, int x, int y,
                  bool press);
+// Puts the keysyms that the keyboard lacks on unused keys (controls_x11.cpp).
+void add_keys(std::string const& display, std::vector<unsigned long> const& keysyms);
+// The number of cursors the X server holds for the window's client; -1
+// when the server cannot tell.
+long server_cursors_of(std::string const& display, std::string const& window_id);
 
 // Xvfb on a free display number that it picks itself (-displayfd), so tests
 // can run side by side without their windows overlapping.
@@ -206,7 +211,15 @@ public:
       xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
    }
 
-   void type(std::string const& text) { xdotool({"type", "--delay", "30", text}); }
+   // xdotool reads the text as the locale's characters: it is given UTF-8.
+   void type(std::string const& text)
+   {
+      auto env = env_;
+      env["LC_ALL"] = "C.UTF-8";
+      auto r = run({"xdotool", "type", "--delay", "30", text}, env);
+      if (r.status != 0)
+         throw std::runtime_error("xdotool failed: " + r.output);
+   }
    void key(std::string const& name) { xdotool({"key", name}); }
 
    fs::path screenshot(std::string const& id, fs::path const& file)

@@ -3,6 +3,7 @@
 #include "controls_screen.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace controls_test {
 
@@ -55,6 +56,75 @@ void send_button(std::string const& display, std::string const& window_id, int x
    XCloseDisplay(d);
    if (sent == 0)
       throw std::runtime_error("XSendEvent failed");
+}
+
+}  // namespace controls_test
+
+namespace controls_test {
+
+// Puts each keysym that no key carries yet on a key of its own, taking the
+// unused keycodes from the top: a keyboard that has these characters, so
+// typing them needs no remapping while the program reads the keys.
+void add_keys(std::string const& display, std::vector<unsigned long> const& keysyms)
+{
+   Display* d = XOpenDisplay(display.c_str());
+   if (!d)
+      throw std::runtime_error("cannot open " + display);
+   int low = 0, high = 0;
+   XDisplayKeycodes(d, &low, &high);
+   int per_key = 0;
+   KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per_key);
+   auto unused = [&](int code) {
+      for (int i = 0; i < per_key; ++i)
+         if (map[(code - low) * per_key + i] != NoSymbol)
+            return false;
+      return true;
+   };
+   int code = high;
+   for (unsigned long keysym : keysyms) {
+      if (XKeysymToKeycode(d, keysym) != 0)
+         continue;
+      while (code >= low && !unused(code))
+         --code;
+      if (code < low) {
+         XFree(map);
+         XCloseDisplay(d);
+         throw std::runtime_error("no unused keycode left");
+      }
+      KeySym list[1] = {keysym};
+      XChangeKeyboardMapping(d, code, 1, list, 1);
+      --code;
+   }
+   XFree(map);
+   XSync(d, False);
+   XCloseDisplay(d);
+}
+
+}  // namespace controls_test
+
+namespace controls_test {
+
+// The X server's count of cursors held by the client that owns the window,
+// through the X-Resource extension; -1 when the server cannot tell.
+long server_cursors_of(std::string const& display, std::string const& window_id)
+{
+   Display* d = XOpenDisplay(display.c_str());
+   if (!d)
+      throw std::runtime_error("cannot open " + display);
+   long cursors = -1;
+   int event_base = 0, error_base = 0, count = 0;
+   XResType* types = nullptr;
+   if (XResQueryExtension(d, &event_base, &error_base) &&
+       XResQueryClientResources(d, std::stoul(window_id), &count, &types)) {
+      Atom cursor_atom = XInternAtom(d, "CURSOR", False);
+      cursors = 0;
+      for (int i = 0; i < count; ++i)
+         if (types[i].resource_type == cursor_atom)
+            cursors = static_cast<long>(types[i].count);
+      XFree(types);
+   }
+   XCloseDisplay(d);
+   return cursors;
 }
 
 }  // namespace controls_test

@@ -83,6 +83,7 @@ protected:
       if (::testing::Test::HasFailure() && program_) {
          // A picture of every window of the program, for the failure report.
          auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+         std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
          for (auto const& title : {std::string(window_title), std::string("Alarm-Viewer")})
             for (auto const& id : screen_->windows_named(title)) {
                try {

@@ -1,17 +1,21 @@
-// The About box names exactly the shared libraries that the built program
-// really uses: the NEEDED entries of the executable, each mapped to its
-// Debian package, against the packages whose licences the text carries.
+// The licence text of the built program: the executable carries exactly the
+// About box's text (and no packaging fields of the Debian copyright files),
+// and the libraries it names are the ones the executable contains.
 #include "ui/licence.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
+
+std::string const program = std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane";
 
 std::string output_of(std::string const& command)
 {
@@ -26,48 +30,51 @@ std::string output_of(std::string const& command)
    return out;
 }
 
-// The Debian package owning a library found by its soname.
-std::string package_of(std::string const& soname)
+std::string file_bytes(std::string const& path)
 {
-   static std::string const cache = output_of("/sbin/ldconfig -p");
-   auto key = "\t" + soname + " (libc6,x86-64) => ";
-   auto at = cache.find(key);
-   if (at == std::string::npos)
-      return "?" + soname;
-   auto start = at + key.size();
-   std::string path = cache.substr(start, cache.find('\n', start) - start);
-   for (std::string candidate : {path, std::filesystem::canonical(path).string()}) {
-      auto owner = output_of("dpkg -S " + candidate + " 2>/dev/null");
-      if (!owner.empty())
-         return owner.substr(0, owner.find(':'));
-   }
-   return "?" + path;
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream content;
+   content << in.rdbuf();
+   return content.str();
 }
 
-TEST(licence_of_the_program, names_exactly_the_libraries_it_links)
+TEST(licence_of_the_program, the_executable_carries_the_text_and_no_packaging_field)
 {
-   std::string program = std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane";
    ASSERT_TRUE(std::filesystem::exists(program));
-   auto dynamic = output_of("readelf -d " + program);
-   std::set<std::string> linked;
-   std::regex needed(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-   for (std::sregex_iterator it(dynamic.begin(), dynamic.end(), needed), end; it != end; ++it)
-      linked.insert(package_of((*it)[1]));
-   ASSERT_FALSE(linked.empty());
-   // The platform's C and C++ runtime (and the sanitizers' in those builds).
-   for (auto const* runtime : {"libc6", "libstdc++6", "libgcc-s1", "libasan8", "libubsan1",
-                               "libtsan2"})
-      linked.erase(runtime);
+   auto const bytes = file_bytes(program);
+   auto const& text = viewers::licence_text();
+   ASSERT_FALSE(text.empty());
+   // The text as one piece, ended by the literal's zero byte.
+   EXPECT_NE(bytes.find(text + '\0'), std::string::npos);
+   // Nothing of the copyright files' packaging made it into the program.
+   for (auto const* field : {"Format: https://www.debian.org", "Upstream-Name:", "Files-Excluded:",
+                             "Files: debian/*", "Upstream-Contact:"})
+      EXPECT_EQ(bytes.find(field), std::string::npos) << field;
+}
 
-   std::set<std::string> in_text;
-   for (auto const& p : viewers::licence_packages()) {
-      std::string package(p.package);
-      // Compiled in rather than linked: header-only libraries and fonts.
-      if (package == "rapidjson-dev" || package == "libasio-dev" || package.starts_with("fonts-"))
-         continue;
-      in_text.insert(package);
-   }
-   EXPECT_EQ(in_text, linked);
+TEST(licence_of_the_program, names_the_libraries_the_executable_contains)
+{
+   ASSERT_TRUE(std::filesystem::exists(program));
+   auto const dynamic = output_of("readelf -d " + program);
+   std::set<std::string> needed;
+   std::regex const entry(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+   for (std::sregex_iterator it(dynamic.begin(), dynamic.end(), entry), end; it != end; ++it)
+      needed.insert((*it)[1]);
+   ASSERT_FALSE(needed.empty());
+   // Botan and curl: the program is built on them.
+   EXPECT_TRUE(needed.count("libbotan-2.so.19"));
+   EXPECT_TRUE(needed.count("libcurl.so.4"));
+
+   // Code compiled into the executable itself: RapidJSON and asio are
+   // header-only, and Botan's headers bring inline code of their own.
+   auto const symbols = output_of("nm --defined-only -C " + program);
+   for (auto const* ns : {"rapidjson::", "asio::", "Botan::"})
+      EXPECT_NE(symbols.find(ns), std::string::npos) << ns;
+
+   std::vector<std::string> names;
+   for (auto const& p : viewers::licence_packages())
+      names.emplace_back(p.name);
+   EXPECT_EQ(names, (std::vector<std::string>{"Botan", "curl", "rapidjson", "asio"}));
 }
 
 }  // namespace

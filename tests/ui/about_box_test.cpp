@@ -42,11 +42,21 @@ TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
    auto* box = find_all<el::basic_text_box>(*about).front();
    auto* scroller = find_all<el::scroller_base>(*about).front();
 
-   // At least 600 wide, and wrapped to that width: far more lines than
-   // the text has line breaks.
+   // At least 600 wide, and wrapped to that width: every line of the text
+   // longer than 150 characters (which no 600 pixels of a 14-pixel font
+   // hold) adds lines of its own.
    EXPECT_GE(scroller->content_size().x, 600.0f);
-   auto breaks = std::count(licence_text().begin(), licence_text().end(), '\n');
-   EXPECT_GT(box->line_count(), static_cast<std::size_t>(breaks) + 100);
+   std::size_t lines = 0, wrapped_at_least = 0;
+   for (std::size_t start = 0; start < licence_text().size();) {
+      auto end = licence_text().find('\n', start);
+      if (end == std::string::npos)
+         end = licence_text().size();
+      ++lines;
+      wrapped_at_least += (end - start) / 150;
+      start = end + 1;
+   }
+   ASSERT_GT(wrapped_at_least, 20u);
+   EXPECT_GE(box->line_count(), lines + wrapped_at_least);
 
    // Typing and editing keys change nothing.
    ::test::click(view, {330, 300});

@@ -1,31 +1,44 @@
-// The generated licence text: one section per library with its own wording,
-// laid out for the About box.
+// The generated licence text: one section per library the program contains,
+// each its name and its own licence wording, laid out for the About box, and
+// nothing of the Debian packaging around it.
 #include "ui/licence.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace viewers;
 
 namespace {
 
-std::vector<std::string> split_sections(std::string const& text)
+std::vector<std::string> split_sections(std::string_view text)
 {
    std::vector<std::string> sections;
-   std::string_view rest = text;
    for (;;) {
-      auto gap = rest.find("\n\n\n\n");
-      sections.emplace_back(rest.substr(0, gap));
+      auto gap = text.find("\n\n\n\n");
+      sections.emplace_back(text.substr(0, gap));
       if (gap == std::string_view::npos)
          break;
-      rest.remove_prefix(gap + 4);
+      text.remove_prefix(gap + 4);
    }
    return sections;
 }
 
-TEST(licence_text, one_section_per_package_in_order)
+std::vector<std::string> lines_of(std::string const& text)
+{
+   std::vector<std::string> lines;
+   std::istringstream in(text);
+   for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+   return lines;
+}
+
+std::vector<std::string> const expected_sections = {"Botan", "curl", "rapidjson", "asio"};
+
+TEST(licence_text, one_section_per_library_in_order)
 {
    auto const& text = licence_text();
    ASSERT_GE(text.size(), 3u);
@@ -33,54 +46,95 @@ TEST(licence_text, one_section_per_package_in_order)
    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
    EXPECT_NE(text[text.size() - 3], '\n');
 
-   auto sections = split_sections(text.substr(0, text.size() - 2));
-   auto packages = licence_packages();
-   // One section per package, then the full Apache licence that the fonts use.
-   ASSERT_EQ(sections.size(), packages.size() + 1);
-   for (std::size_t i = 0; i < packages.size(); ++i) {
-      auto heading = std::string(packages[i].name) + "\n\n";
-      EXPECT_EQ(sections[i].substr(0, heading.size()), heading) << packages[i].name;
+   auto sections = split_sections(std::string_view(text).substr(0, text.size() - 2));
+   std::vector<std::string> names;
+   for (auto const& s : sections) {
+      // No section starts or ends with further empty lines: the gaps are
+      // exactly three empty lines.
+      EXPECT_NE(s.front(), '\n');
+      EXPECT_NE(s.back(), '\n');
+      names.push_back(s.substr(0, s.find('\n')));
    }
-   EXPECT_EQ(sections.back().substr(0, 29), "Apache License, Version 2.0\n\n");
+   EXPECT_EQ(names, expected_sections);
+
+   ASSERT_EQ(licence_packages().size(), expected_sections.size());
+   for (std::size_t i = 0; i < expected_sections.size(); ++i)
+      EXPECT_EQ(licence_packages()[i].name, expected_sections[i]);
 }
 
-TEST(licence_text, wording_of_each_copyright_file)
+TEST(licence_text, carries_no_packaging_field_or_packaging_licence)
+{
+   // Every field of a machine-readable copyright file, as a line of its own.
+   std::regex const field(
+      R"(^(Format|Upstream-Name|Upstream-Contact|Source|Files|Files-Excluded|Comment|)"
+      R"(Copyright|License|Disclaimer|X-[A-Za-z-]*):.*)");
+   for (auto const& line : lines_of(licence_text())) {
+      EXPECT_FALSE(std::regex_match(line, field)) << line;
+      // Continuation lines and DEP-5 empty-line dots are undone.
+      EXPECT_FALSE(line.starts_with(" ")) << line;
+      EXPECT_NE(line, ".");
+   }
+   // The packaging's own licences (the GPL of debian/*) are not the
+   // libraries'.
+   EXPECT_EQ(licence_text().find("GNU General Public License"), std::string::npos);
+   EXPECT_EQ(licence_text().find("debian"), std::string::npos);
+}
+
+TEST(licence_text, each_section_carries_its_licence_one_line_a_paragraph)
 {
    auto const& text = licence_text();
-   // Each package's copyright file, read here independently, appears with
-   // its paragraphs joined: compare the words, not the line breaks.
-   auto words = [](std::string const& s) {
-      std::istringstream in(s);
-      std::string w, all;
-      while (in >> w)
-         if (w != ".")
-            all += w + ' ';
-      return all;
-   };
-   auto const all_words = words(text);
-   for (auto const& p : licence_packages()) {
-      std::ifstream file("/usr/share/doc/" + std::string(p.package) + "/copyright");
-      ASSERT_TRUE(file) << p.package;
-      std::stringstream content;
-      content << file.rdbuf();
-      EXPECT_NE(all_words.find(words(content.str())), std::string::npos) << p.package;
-   }
-}
+   auto sections = split_sections(std::string_view(text).substr(0, text.size() - 2));
+   ASSERT_EQ(sections.size(), expected_sections.size());
 
-TEST(licence_text, names_the_libraries_the_program_uses)
-{
-   std::vector<std::string_view> names;
-   for (auto const& p : licence_packages())
-      names.push_back(p.name);
-   // What every build contains; the shared libraries are checked against
-   // the executable itself by an end-to-end test.
-   for (std::string_view expected : {"Botan", "RapidJSON", "asio", "hidapi", "cairo", "FreeType",
-                                     "Fontconfig", "libX11", "Open Sans", "Roboto",
-                                     "Font Awesome"})
-      EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-   // Paragraphs are single lines: Botan's disclaimer is not broken up.
-   EXPECT_NE(licence_text().find("Redistribution and use in source and binary forms, with or "
-                                 "without modification, are permitted"),
+   // The core sentences of each licence, each the whole of a line or its
+   // beginning: a paragraph is never broken into several lines.
+   struct core {
+      std::size_t section;
+      std::string sentence;
+   };
+   std::vector<core> const cores = {
+      {0, "Copyright (c) 1999-2022 The Botan Authors"},
+      {0, "Redistribution and use in source and binary forms, with or without modification, "
+          "are permitted provided that the following conditions are met:"},
+      {0, "1. Redistributions of source code must retain the above copyright notice, this list "
+          "of conditions and the following disclaimer."},
+      {0, "2. Redistributions in binary form must reproduce the above copyright notice,"},
+      {0, "THIS SOFTWARE IS PROVIDED BY THE AUTHOR AND CONTRIBUTORS ``AS IS'' AND ANY EXPRESS OR "
+          "IMPLIED WARRANTIES,"},
+      {1, "Copyright (c) 1997-2022, Daniel Stenberg, <daniel@haxx.se>, et al."},
+      {1, "Permission to use, copy, modify, and distribute this software for any purpose with "
+          "or without fee is hereby granted, provided that the above copyright notice and this "
+          "permission notice appear in all copies."},
+      {1, "Except as contained in this notice, the name of a copyright holder shall not be used "
+          "in advertising"},
+      {2, "Copyright (C) 2011-2014 Milo Yip"},
+      {2, "Permission is hereby granted, free of charge, to any person obtaining a copy of this "
+          "software and associated documentation files (the \"Software\"), to deal in the "
+          "Software without restriction,"},
+      {2, "The above copyright notice and this permission notice shall be included in all "
+          "copies or substantial portions of the Software."},
+      {2, "msinttypes"},
+      {2, "Copyright (c) 2006-2013 Alexander Chemeris"},
+      {2, "3. Neither the name of the product nor the names of its contributors may be used to "
+          "endorse or promote products derived from this software without specific prior "
+          "written permission."},
+      {3, "Copyright (c) 2003-2022 Christopher M. Kohlhoff <chris@kohlhoff.com>"},
+      {3, "Boost Software License - Version 1.0 - August 17th, 2003"},
+      {3, "Permission is hereby granted, free of charge, to any person or organization "
+          "obtaining a copy of the software and accompanying documentation covered by this "
+          "license (the \"Software\")"},
+   };
+   for (auto const& c : cores) {
+      auto lines = lines_of(sections[c.section]);
+      bool found = false;
+      for (auto const& line : lines)
+         found = found || line.starts_with(c.sentence);
+      EXPECT_TRUE(found) << expected_sections[c.section] << ": " << c.sentence;
+   }
+   // A notice that the licence text itself repeats is given once.
+   auto const& rapidjson = sections[2];
+   auto first = rapidjson.find("Copyright (c) 2006-2013 Alexander Chemeris");
+   EXPECT_EQ(rapidjson.find("Copyright (c) 2006-2013 Alexander Chemeris", first + 1),
              std::string::npos);
 }
 

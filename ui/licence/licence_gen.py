@@ -1,117 +1,157 @@
 #!/usr/bin/python3
 """Writes the About box's licence text as a C++ source file.
 
-Each library that the executable is linked with or compiles in is named by
-one of its files; the Debian package that owns the file (dpkg -S) gives the
-licence: its /usr/share/doc/<package>/copyright file, taken word for word.
-Lines are joined into one line per paragraph so the About box can wrap
-them. The build fails when a file has no package or a package no copyright
-file, rather than ship an About box that leaves a library out.
+One section per open-source library that the program contains. Each section
+is the library's name on a line of its own, then the library's own licence
+wording as its Debian package's machine-readable copyright file
+(/usr/share/doc/<package>/copyright) states it for the upstream files: the
+copyright notices of the "Files: *" paragraph and the text of its licence.
+The file's packaging fields (Format:, Upstream-Name:, Source:, Files:, ...)
+and the paragraphs about the Debian packaging itself are left out.
 
-usage: licence_gen.py OUTPUT.cpp [--needed-of EXECUTABLE] [--name PACKAGE=NAME]...
-                     [--skip PACKAGE]... [--append-licence NAME=PATH]... [NAME]=FILE...
+usage: licence_gen.py OUTPUT.cpp SECTION...
 
---needed-of adds the shared libraries that the executable names as NEEDED
-(what the linker kept, not what the link line offered), before the files
-given; --skip leaves out packages of the platform's C and C++ runtime.
-A library is named by --name for its package, else by the name given with
-its file, else after its file (libXext.so.6 gives libXext); a package named
-twice keeps its first section.
+SECTION is NAME=PACKAGE, which starts a section from the package's
+"Files: *" paragraph, or +LABEL=FILES, which adds to the section before it
+the notice of the package's paragraph whose Files: field is FILES, under a
+line of its own reading LABEL (a component of the library under a licence
+of its own).
+
+The build fails when a package has no copyright file, or the file no such
+paragraph or no text for its licence, rather than ship an About box that
+leaves a licence out.
 """
 
 import os
 import re
-import subprocess
 import sys
 
-# A field of a machine-readable copyright file ("Files:", "License:" ...)
-# starts a line of its own; so do list items.
-FIELD = re.compile(r"^[A-Z][A-Za-z-]*:(\s|$)")
-TEXT_FIELDS = ("License", "Comment", "Disclaimer")
-LIST_ITEM = re.compile(r"^\s*([-*\u2022]|\(?[0-9a-z]{1,3}[.)])\s")
+# A field starts a line of its own: "Name: value". Continuation lines are
+# indented; a continuation line holding "." alone is an empty line.
+FIELD = re.compile(r"^([A-Za-z][A-Za-z0-9-]*):\s?(.*)$")
+# A list item of a licence (the numbered conditions) starts a line of its own
+# even where the file sets no empty line before it.
+LIST_ITEM = re.compile(r"^([-*\u2022]|\(?[0-9a-z]{1,3}[.)])\s")
 
 
-def needed_libraries(executable):
-    """The files of the shared libraries the executable names as NEEDED."""
-    dynamic = subprocess.run(["readelf", "-d", executable], capture_output=True, text=True,
-                             check=True).stdout
-    sonames = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
-    cache = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True,
-                           check=True).stdout
-    paths = {}
-    for line in cache.splitlines():
-        m = re.match(r"\s*(\S+) \(([^)]*)\) => (\S+)", line)
-        if m and "x86-64" in m.group(2) and m.group(1) not in paths:
-            paths[m.group(1)] = m.group(3)
-    files = []
-    for soname in sonames:
-        if soname not in paths:
-            sys.exit(f"licence_gen: cannot find {soname}, needed by {executable}")
-        files.append(paths[soname])
-    return files
+def fail(message):
+    sys.exit("licence_gen: " + message)
 
 
-def owning_package(path):
-    real = os.path.realpath(path)
-    # The real file first: a .so link belongs to the -dev package, the file
-    # it names to the library package itself. With a merged /usr, dpkg may
-    # know a library under /lib rather than /usr/lib.
-    candidates = [real, path]
-    for c in list(candidates):
-        if c.startswith("/usr/lib/"):
-            candidates.append(c[len("/usr"):])
-    for candidate in candidates:
-        result = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
-        if result.returncode == 0:
-            # "package:arch: /path" (or "pkg1, pkg2: /path" for shared paths)
-            first = result.stdout.splitlines()[0]
-            return first.split(": ", 1)[0].split(",")[0].split(":")[0].strip()
-    sys.exit(f"licence_gen: no Debian package owns {path}")
+def read_paragraphs(path):
+    """The copyright file as a list of paragraphs: dicts from field name to
+    the lines of its value (the first line, then the continuation lines)."""
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    paragraphs = []
+    current = {}
+    field = None
+    for raw in text.splitlines():
+        line = raw.rstrip()
+        if not line.strip():
+            if current:
+                paragraphs.append(current)
+            current, field = {}, None
+            continue
+        if raw[0] in " \t":
+            if field is None:
+                fail(f"{path}: continuation line outside a field: {raw!r}")
+            value = line.strip()
+            current[field].append("" if value == "." else value)
+            continue
+        m = FIELD.match(line)
+        if not m:
+            fail(f"{path}: not a field: {raw!r}")
+        field = m.group(1)
+        current[field] = [m.group(2).strip()]
+    if current:
+        paragraphs.append(current)
+    return paragraphs
 
 
-def reflow(text):
-    """One line per paragraph; paragraphs and fields kept apart."""
+def reflow(lines):
+    """One line per paragraph; paragraphs set apart by one empty line; the
+    items of a list each on a line of their own."""
     out = []
     current = []
 
-    def flush(blank_after):
+    def flush():
         if current:
             out.append(" ".join(current))
             current.clear()
-        if blank_after and out and out[-1] != "":
-            out.append("")
 
-    for raw in text.splitlines():
-        line = raw.rstrip()
-        stripped = line.strip()
-        if stripped in ("", "."):
-            flush(True)
+    for line in lines:
+        if not line:
+            flush()
+            if out and out[-1] != "":
+                out.append("")
             continue
-        # Field continuation lines are indented, so a match at the start
-        # of a line is a new field.
-        starts_line = FIELD.match(line) or LIST_ITEM.match(line) or (
-            not raw.startswith(" ") and stripped.startswith(("Copyright", "(C)", "(c)", "\u00a9")))
-        if starts_line:
-            flush(False)
-        current.append(stripped)
-        if FIELD.match(line) and line.split(":", 1)[0] in TEXT_FIELDS:
-            # The first line of a licence or comment field (a licence's short
-            # name) stands alone; its text follows as paragraphs of its own.
-            # Lists such as Files: and Copyright: are joined into one line.
-            flush(False)
-    flush(False)
+        if LIST_ITEM.match(line):
+            flush()
+        current.append(line)
+    flush()
     while out and out[-1] == "":
         out.pop()
-    return "\n".join(out)
+    return out
 
 
-def read_text(path):
-    with open(path, "rb") as f:
-        return f.read().decode("utf-8", errors="replace")
+def copyright_lines(value):
+    """The notices of a Copyright: field, one holder a line, each reading
+    as a notice of its own."""
+    notices = []
+    for line in value:
+        line = line.strip().rstrip(",").strip()
+        if not line:
+            continue
+        if not re.match(r"(?i)^(copyright|\(c\)|\u00a9)", line):
+            line = "Copyright (c) " + line
+        notices.append(line)
+    return notices
 
 
-def section(name, text):
-    return name + "\n\n" + reflow(text)
+def licence_wording(path, paragraphs, files):
+    """The copyright notices and the licence text of the paragraph whose
+    Files: field is `files`."""
+    stanza = next((p for p in paragraphs if " ".join(p.get("Files", [])).strip() == files), None)
+    if stanza is None:
+        fail(f"{path}: no paragraph for the files {files!r}")
+    if "License" not in stanza:
+        fail(f"{path}: the files {files!r} name no licence")
+    short_name, *body = stanza["License"]
+    if not any(body):
+        # The text stands in a paragraph of its own, named by the licence.
+        standalone = next((p for p in paragraphs
+                           if "Files" not in p and p.get("License", [""])[0] == short_name
+                           and any(p["License"][1:])), None)
+        if standalone is None:
+            fail(f"{path}: no text for the licence {short_name!r}")
+        body = standalone["License"][1:]
+    text = reflow(body)
+    # A notice that the licence text repeats word for word is given once.
+    notices = [n for n in copyright_lines(stanza.get("Copyright", [])) if n not in text]
+    return notices, text
+
+
+def build_text(sections):
+    parts = []
+    for name, package, components in sections:
+        path = f"/usr/share/doc/{package}/copyright"
+        if not os.path.isfile(path):
+            fail(f"{package} has no {path}")
+        paragraphs = read_paragraphs(path)
+        lines = [name]
+        for label, files in [(None, "*")] + components:
+            notices, text = licence_wording(path, paragraphs, files)
+            if label is not None:
+                lines += ["", label]
+            elif notices:
+                lines.append("")
+            lines += notices
+            lines += [""] + text
+        parts.append("\n".join(lines))
+    # Sections are set apart by three empty lines; the text ends with two
+    # line breaks.
+    return "\n\n\n\n".join(parts) + "\n\n"
 
 
 def c_literal(text):
@@ -127,7 +167,7 @@ def c_literal(text):
             continue
         if c in "\\\"":
             line += "\\" + c
-        elif 32 <= b < 127:
+        elif 32 <= b < 127 and c != "?":  # no trigraphs
             line += c
         else:
             line += "\\%03o" % b  # octal escapes end after three digits
@@ -139,63 +179,32 @@ def c_literal(text):
     return "\n".join('      "' + p + '"' for p in pieces)
 
 
+def parse_sections(args):
+    sections = []
+    for arg in args:
+        if "=" not in arg:
+            fail(f"not NAME=PACKAGE or +LABEL=FILES: {arg!r}")
+        key, value = arg.split("=", 1)
+        if key.startswith("+"):
+            if not sections:
+                fail(f"{arg!r} belongs to no section")
+            sections[-1][2].append((key[1:], value))
+        else:
+            sections.append((key, value, []))
+    return sections
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     output = argv[1]
-    libraries = []
-    appended = []
-    names = {}
-    skip = set()
-    needed_of = None
-    args = argv[2:]
-    i = 0
-    while i < len(args):
-        if args[i] == "--append-licence":
-            name, path = args[i + 1].split("=", 1)
-            appended.append((name, path))
-            i += 2
-        elif args[i] == "--name":
-            package, name = args[i + 1].split("=", 1)
-            names[package] = name
-            i += 2
-        elif args[i] == "--skip":
-            skip.add(args[i + 1])
-            i += 2
-        elif args[i] == "--needed-of":
-            needed_of = args[i + 1]
-            i += 2
-        else:
-            name, path = args[i].split("=", 1)
-            libraries.append((name, path))
-            i += 1
-    if needed_of:
-        # The linked libraries first, then what is compiled in.
-        libraries = [("", path) for path in needed_libraries(needed_of)] + libraries
-
-    sections = []
-    packages = []
-    for name, path in libraries:
-        p = owning_package(path)
-        if p in skip or p in (q for _, q in packages):
-            continue
-        name = names.get(p) or name or os.path.basename(path).split(".so")[0]
-        copyright = f"/usr/share/doc/{p}/copyright"
-        if not os.path.isfile(copyright):
-            sys.exit(f"licence_gen: {p} has no {copyright}")
-        packages.append((name, p))
-        sections.append(section(name, read_text(copyright)))
-    for name, path in appended:
-        sections.append(section(name, read_text(path)))
-
-    # Sections are set apart by three empty lines; the text ends with two
-    # line breaks.
-    text = "\n\n\n\n".join(sections) + "\n\n"
+    sections = parse_sections(argv[2:])
+    text = build_text(sections)
 
     package_list = "\n".join(
-        '   {"%s", "%s"},' % (name.replace('"', '\\"'), p) for name, p in packages)
-    source = f"""// Generated by ui/licence_gen.py from the Debian copyright files of the
-// libraries this program is built with. Do not edit.
+        '   {"%s", "%s"},' % (name.replace('"', '\\"'), package) for name, package, _ in sections)
+    source = f"""// Generated by ui/licence/licence_gen.py from the Debian copyright files of
+// the libraries this program contains. Do not edit.
 #include "ui/licence.hpp"
 
 namespace viewers {{
