@@ -55,10 +55,6 @@ private:
    std::vector<std::pair<clock::time_point, std::string>> entries_;
 };
 
-// The loop opens the dongle twice a pass (the relay's reading handle and the
-// connection thread's writing one); the simulator logs every handle.
-constexpr std::size_t handles_per_pass = 2;
-
 // A route-1 frame's report as the simulator records the write: type, length
 // byte, payload padded with zeros to a multiple of 16, in spaced hex.
 inline std::string expected_dongle_write(std::uint8_t type, std::vector<std::uint8_t> payload)
