@@ -51,7 +51,9 @@ constexpr std::uint8_t dongle_unlisted = 2;
 // wait for the read's time-out. So the relay thread reads on a handle of its
 // own, and the connection thread writes the server's dongle frames and reads
 // the serial number on the other. A hidraw node may be opened more than
-// once; both handles reach the same device.
+// once; both handles reach the same device. The writing handle is given a
+// copy of every input report too; nothing reads them, and the kernel keeps
+// at most 64 per open node.
 struct dongle_handles {
    hid_device* reader = nullptr;  // the relay thread's
    hid_device* writer = nullptr;  // the connection thread's
