@@ -26,12 +26,12 @@ std::string permission_question()
       + settings::permissions_url() + ".\n\nOpen the instructions now?";
 }
 
-hid_device* open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error)
+dongle_handles open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error)
 {
    hid_device_info* list = hid_enumerate(vendor_id, product_id);
    if (!list) {
       error = dongle_absent;
-      return nullptr;
+      return {};
    }
    hid_device_info* entry = list;
    while (entry && !(entry->vendor_id == vendor_id && entry->product_id == product_id))
@@ -39,15 +39,32 @@ hid_device* open_dongle(unsigned short vendor_id, unsigned short product_id, std
    if (!entry || !entry->path) {
       hid_free_enumeration(list);
       error = dongle_unlisted;
-      return nullptr;
+      return {};
    }
-   hid_device* device = hid_open_path(entry->path);
+   dongle_handles dongle;
+   dongle.reader = hid_open_path(entry->path);
+   if (dongle.reader) {
+      dongle.writer = hid_open_path(entry->path);
+      if (!dongle.writer) {
+         // Half a dongle is no dongle: the caller treats it as one that
+         // cannot be opened.
+         hid_close(dongle.reader);
+         dongle.reader = nullptr;
+      }
+   }
    hid_free_enumeration(list);
-   return device;
+   return dongle;
 }
 
-dongle_session::dongle_session(hid_device* device, message_handlers handlers)
-   : device_(device), handlers_(std::move(handlers)), relay_(hidreadloop, device, &gate_)
+void close_dongle(dongle_handles& dongle)
+{
+   hid_close(dongle.writer);
+   hid_close(dongle.reader);
+   dongle = {};
+}
+
+dongle_session::dongle_session(dongle_handles const& dongle, message_handlers handlers)
+   : writer_(dongle.writer), handlers_(std::move(handlers)), relay_(hidreadloop, dongle.reader, &gate_)
 {
 }
 
@@ -80,7 +97,7 @@ void dongle_session::activated()
    send_client_id();
    wchar_t serial[serial_buffer_chars] = {};
    // Not examined: after a failed read the string is simply empty.
-   (void)hid_get_serial_number_string(device_, serial, serial_buffer_chars);
+   (void)hid_get_serial_number_string(writer_, serial, serial_buffer_chars);
    serial[serial_buffer_chars - 1] = 0;
    send_dongle_serial(std::wstring_view(serial, std::wcslen(serial)));
    open_gate();
@@ -94,7 +111,7 @@ int dongle_session::run()
    server_stream_sink sink;
    sink.dongle_report = [this](std::span<std::uint8_t const> report) {
       // A failed write loses this frame only; the dongle protocol recovers.
-      (void)hid_write(device_, report.data(), report.size());
+      (void)hid_write(writer_, report.data(), report.size());
    };
    sink.application_message = [this](std::uint8_t type, std::span<std::uint8_t const> payload) {
       dispatch_server_message(handlers_, type, payload);

@@ -39,13 +39,35 @@ constexpr char const connection_error_text[] = "Error connecting to the server!"
 std::string permission_question();
 
 // Why open_dongle found nothing: no device with the ids, or no usable entry.
-// A null result with the error left at 0 means the device is there but
+// An empty result with the error left at 0 means the device is there but
 // could not be opened (normally for lack of access rights).
 constexpr std::uint8_t dongle_absent = 1;
 constexpr std::uint8_t dongle_unlisted = 2;
 
-// Lists the HID devices with the ids and opens the first matching one.
-hid_device* open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error);
+// The dongle, opened twice on the same path for one pass. hidapi's hidraw
+// back end frees and replaces a per-handle error string inside both
+// hid_read_timeout and hid_write without a lock, so one handle must never be
+// used by two threads at once; and a lock around both would make every write
+// wait for the read's time-out. So the relay thread reads on a handle of its
+// own, and the connection thread writes the server's dongle frames and reads
+// the serial number on the other. A hidraw node may be opened more than
+// once; both handles reach the same device. The writing handle is given a
+// copy of every input report too; nothing reads them, and the kernel keeps
+// at most 64 per open node.
+struct dongle_handles {
+   hid_device* reader = nullptr;  // the relay thread's
+   hid_device* writer = nullptr;  // the connection thread's
+
+   explicit operator bool() const { return reader != nullptr; }
+};
+
+// Lists the HID devices with the ids and opens the first matching one twice.
+// Both handles or none: when either open fails, the result is empty with the
+// error as the caller set it, as for a device that cannot be opened.
+dongle_handles open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error);
+
+// Closes both handles. Only once the relay thread has ended.
+void close_dongle(dongle_handles& dongle);
 
 // What the loop asks of the user interface. View is the view's type; every
 // hook gets the view's shared pointer.
@@ -97,8 +119,8 @@ message_handlers core_message_handlers(std::shared_ptr<View> const& view)
 // Connection thread only.
 class dongle_session {
 public:
-   // Starts the relay thread, held back by the gate.
-   dongle_session(hid_device* device, message_handlers handlers);
+   // Starts the relay thread on the reading handle, held back by the gate.
+   dongle_session(dongle_handles const& dongle, message_handlers handlers);
    ~dongle_session();  // joins the relay thread if join was not called
    dongle_session(dongle_session const&) = delete;
    dongle_session& operator=(dongle_session const&) = delete;
@@ -114,7 +136,7 @@ private:
    void activated();
    void open_gate();
 
-   hid_device* device_;
+   hid_device* writer_;  // connection thread only; the relay thread has the reader
    message_handlers handlers_;
    std::counting_semaphore<1> gate_{0};
    bool gate_opened_ = false;
@@ -140,8 +162,8 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
       std::uint8_t error = 0;
-      hid_device* device = open_dongle(dongle_vendor_id, dongle_product_id, error);
-      if (!device) {
+      dongle_handles dongle = open_dongle(dongle_vendor_id, dongle_product_id, error);
+      if (!dongle) {
          if (error == 0 && hooks.ask_yes_no && hooks.ask_yes_no(view, question.c_str()) == 1
              && hooks.open_url) {
             std::string url = settings::permissions_url();
@@ -155,7 +177,7 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
       if (hooks.ensure_serial_input)
          hooks.ensure_serial_input(view);
 
-      dongle_session session(device, hooks.message_handlers_for
+      dongle_session session(dongle, hooks.message_handlers_for
                                         ? hooks.message_handlers_for(view)
                                         : core_message_handlers(view));
       if (session.run() != 0 && hooks.error_dialog_on_ui) {
@@ -171,7 +193,7 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
             clear(view);
       });
       session.join();
-      hid_close(device);
+      close_dongle(dongle);
    }
 }
 

@@ -26,7 +26,9 @@ constexpr int report_timeout_ms = 500;
 // The relay thread's body: waits on the gate (opened once the identification
 // requests are out, or when the session ended first), then forwards every
 // input report while a session exists. A failed read (the dongle is gone)
-// closes the session. One fixed buffer, no allocation per report.
+// closes the session. One fixed buffer, no allocation per report. The
+// device handle is this thread's alone: the connection thread writes on a
+// handle of its own (see dongle_handles).
 void relay_reports(hid_device* device, std::counting_semaphore<1>* gate);
 
 inline auto const hidreadloop = [](hid_device* device, std::counting_semaphore<1>* gate) {

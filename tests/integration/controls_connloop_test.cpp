@@ -76,7 +76,8 @@ TEST_F(ConnectionLoop, AnUnreachableServerIsReportedAndTheNextPassWaitsForOk)
    std::this_thread::sleep_for(1200ms);
    EXPECT_EQ(log_count("open"), opens) << "a new pass started before OK";
    click(dialog_ok);
-   ASSERT_TRUE(eventually([&] { return log_count("open") == opens + 1; }));
+   // The pass opens the dongle twice: a reading and a writing handle.
+   ASSERT_TRUE(eventually([&] { return log_count("open") == opens + 2; }));
    // ... and reports the failure once per pass.
    EXPECT_TRUE(shows([](image const& img) { return blue_at(img, dialog_ok); }));
 }

@@ -76,7 +76,7 @@ TEST_F(faults, server_closing_during_handshake_ends_only_that_session)
    ASSERT_TRUE(server_->wait(is_event("closed", 2)));
    wait_identified(3);
    EXPECT_EQ(rec_.count("error:"), 0u);
-   EXPECT_EQ(dongle_.count("close"), 2u);
+   EXPECT_EQ(dongle_.count("close"), 2 * handles_per_pass);
 }
 
 TEST_F(faults, a_frame_cut_off_by_the_session_end_does_not_eat_the_next_sessions_bytes)
@@ -130,8 +130,8 @@ TEST_P(no_server, shows_the_connection_error_once_per_pass)
    stop_loop();
    // Every failed attempt opened the dongle and closed it again.
    EXPECT_EQ(dongle_.count("open"), dongle_.count("close"));
-   EXPECT_EQ(rec_.count("error:"), dongle_.count("open"));
-   EXPECT_TRUE(eventually([&] { return rec_.count("clear:") == dongle_.count("open"); }));
+   EXPECT_EQ(rec_.count("error:") * handles_per_pass, dongle_.count("open"));
+   EXPECT_TRUE(eventually([&] { return rec_.count("clear:") * handles_per_pass == dongle_.count("open"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(addresses, no_server, ::testing::Values("unresolvable", "closed_port"));
@@ -149,7 +149,7 @@ TEST_F(faults, unplugging_ends_the_session_within_one_read_and_the_search_resume
    EXPECT_LT(ended - unplugged, 600ms);
    std::size_t searching = rec_.count("status:Please connect your Dongle.");
    ASSERT_TRUE(rec_.wait_count("status:Please connect your Dongle.", searching + 2));
-   EXPECT_EQ(dongle_.count("close"), 1u);
+   EXPECT_EQ(dongle_.count("close"), handles_per_pass);
    server_->sync();
    EXPECT_EQ(server_->select(is_event("accepted")).size(), 1u);
 }
@@ -164,7 +164,107 @@ TEST_F(faults, replugging_starts_a_new_session_that_identifies_itself_again)
    auto second = server_->frames(2);
    EXPECT_EQ(second[0].raw, expected_request(253, expected_client_id()));
    EXPECT_EQ(second[1].raw, expected_request(252, serial()));
-   EXPECT_EQ(dongle_.count("open"), 2u);
+   EXPECT_EQ(dongle_.count("open"), 2 * handles_per_pass);
+}
+
+// The server's dongle frames keep coming while the relay thread waits in its
+// reads, and the dongle is unplugged under that traffic: read and writes
+// fail together. The simulated dongle keeps hidapi's unlocked per-handle
+// error string, so under ThreadSanitizer this fails if a write ever shares
+// the relay thread's handle. Every frame that reached the device arrived
+// whole and in order, both handles are closed, and a replugged dongle takes
+// frames again.
+TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_both)
+{
+   // Frame i: route 1, a type and three payload bytes that name it.
+   constexpr int single = 60, burst = 100, bursts = 10;
+   auto frame_type = [](int i) { return static_cast<std::uint8_t>(0x40 + i % 64); };
+   auto frame_payload = [](int i) {
+      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i),
+                                       0x5a};
+   };
+   auto frame = [&](int i) {
+      std::vector<std::uint8_t> bytes = {1, frame_type(i), 3};
+      for (auto b : frame_payload(i))
+         bytes.push_back(b);
+      bytes.resize(3 + 16);
+      return hex(bytes);
+   };
+   std::vector<std::string> expected;
+   for (int i = 0; i < single + burst * bursts; ++i)
+      expected.push_back(expected_dongle_write(frame_type(i), frame_payload(i)));
+
+   dongle_.set_device("present");
+   start_loop();
+   wait_identified(1);
+   // No input is scripted: the relay thread sits in its reads meanwhile.
+   for (int i = 0; i < single; ++i)
+      server_->command("route 1 1 " + std::to_string(frame_type(i)) + " " + hex(frame_payload(i)));
+   ASSERT_TRUE(eventually([&] { return dongle_.written().size() >= single / 2; }, 10s))
+      << dongle_.written().size() << " of " << single << " frames written";
+   // Then bursts of frames in long records, and the dongle is unplugged
+   // among them: the read fails while writes go on, and fail too.
+   for (int b = 0; b < bursts; ++b) {
+      std::string record;
+      for (int i = single + b * burst; i < single + (b + 1) * burst; ++i)
+         record += frame(i);
+      server_->command("send 1 " + record);
+      if (b == bursts / 2) {
+         dongle_.set_device("absent");
+         dongle_.add_input("fail");
+      }
+   }
+
+   ASSERT_TRUE(server_->wait(is_event("closed", 1), 5000ms)) << "the unplug did not end the session";
+   ASSERT_TRUE(eventually([&] { return dongle_.count("close") == handles_per_pass; }))
+      << dongle_.count("close") << " handles closed";
+   EXPECT_EQ(dongle_.count("open"), handles_per_pass);
+   EXPECT_EQ(dongle_.count("read-fail"), 1u);
+   // Both handles are closed: nothing more can reach the device.
+   auto written = dongle_.written();
+   ASSERT_GE(written.size(), static_cast<std::size_t>(single / 2));
+   ASSERT_LE(written.size(), expected.size());
+   EXPECT_EQ(written, std::vector<std::string>(expected.begin(), expected.begin() + written.size()))
+      << "frames garbled or out of order";
+   std::size_t searching = rec_.count("status:Please connect your Dongle.");
+   ASSERT_TRUE(rec_.wait_count("status:Please connect your Dongle.", searching + 1));
+
+   dongle_.set_device("present");
+   wait_identified(2);
+   server_->command("route 2 1 7 aabb");
+   ASSERT_TRUE(eventually([&] { return dongle_.written().size() == written.size() + 1; }))
+      << "the replugged dongle takes no frames";
+   EXPECT_EQ(dongle_.written().back(), expected_dongle_write(7, {0xaa, 0xbb}));
+}
+
+// The path opens once but not twice (a device that allows one opener): that
+// is a dongle that cannot be opened, so the permission question comes on
+// every pass, no session starts, and the handle that did open is closed
+// again before the next pass.
+TEST_F(faults, a_dongle_that_opens_only_once_takes_the_permission_path_and_keeps_no_handle)
+{
+   dongle_.set_device("single");
+   start_loop();
+   ASSERT_TRUE(rec_.wait_count("ask:", 3));
+   EXPECT_EQ(rec_.texts("ask:")[0], permission_question());
+   // Three passes asked, so three are complete in the log: the first handle
+   // opened, the second refused, the first closed again.
+   auto log = dongle_.log();
+   std::vector<std::string> const pass = {"open", "open-refused", "close"};
+   std::size_t at = 0;
+   for (int n = 0; n < 3; ++n) {
+      auto it = std::find(log.begin() + static_cast<std::ptrdiff_t>(at), log.end(), "open");
+      ASSERT_NE(it, log.end()) << "pass " << n;
+      at = static_cast<std::size_t>(it - log.begin());
+      ASSERT_LE(at + pass.size(), log.size()) << "pass " << n;
+      EXPECT_EQ(std::vector<std::string>(it, it + 3), pass) << "pass " << n;
+      at += pass.size();
+   }
+   stop_loop();
+   EXPECT_EQ(dongle_.count("open"), dongle_.count("close"));
+   EXPECT_EQ(rec_.count("status:Connecting to server..."), 0u);
+   server_->sync();
+   EXPECT_TRUE(server_->select(is_event("accepted")).empty());
 }
 
 TEST_F(faults, reconnecting_leaves_no_thread_or_descriptor_behind)

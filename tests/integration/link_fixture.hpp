@@ -55,6 +55,20 @@ private:
    std::vector<std::pair<clock::time_point, std::string>> entries_;
 };
 
+// A route-1 frame's report as the simulator records the write: type, length
+// byte, payload padded with zeros to a multiple of 16, in spaced hex.
+inline std::string expected_dongle_write(std::uint8_t type, std::vector<std::uint8_t> payload)
+{
+   std::vector<std::uint8_t> report = {type, static_cast<std::uint8_t>(payload.size())};
+   report.insert(report.end(), payload.begin(), payload.end());
+   while ((report.size() - 2) % 16 != 0)
+      report.push_back(0);
+   std::string out;
+   for (auto b : report)
+      out += (out.empty() ? "" : " ") + hex(std::vector<std::uint8_t>{b});
+   return out;
+}
+
 inline std::string expected_client_id()
 {
    utsname u{};

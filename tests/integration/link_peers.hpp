@@ -234,6 +234,11 @@ inline auto is_event(std::string name, int conn = 0)
    return [name, conn](server_event const& e) { return e.event == name && (conn == 0 || e.conn == conn); };
 }
 
+// The loop opens the dongle twice a pass (the relay's reading handle and the
+// connection thread's writing one); the simulator logs, and gives a
+// descriptor to, every handle.
+constexpr std::size_t handles_per_pass = 2;
+
 // The control directory of the simulated dongle (see tools/sim_dongle).
 class sim_dongle {
 public:

@@ -136,7 +136,8 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
    std::this_thread::sleep_for(1500ms);
    auto between = measure();
    EXPECT_EQ(between.second, counts.back().second - 1) << "threads";
-   EXPECT_EQ(between.first, counts.back().first - 1) << "descriptors (the server socket)";
+   EXPECT_EQ(between.first, counts.back().first - 1 - static_cast<int>(handles_per_pass))
+      << "descriptors (the server socket and the dongle's handles)";
 }
 
 // A credential that is missing, does not decode or is no regular file of a

@@ -3,15 +3,26 @@
 // Built with the same SONAME and the same C symbols as the real library, so a
 // program linked against hidapi picks it up when its directory comes first on
 // LD_LIBRARY_PATH. It presents at most one device, vendor 0x1902, product
-// 0x0002, at the path "/dev/hidraw-sim0".
+// 0x0002, at the path "/dev/hidraw-sim0". The path may be opened more than
+// once, as a hidraw node may; every handle holds a descriptor of its own (as
+// the real open does), so a handle left open shows in descriptor counts.
+//
+// The real library's hazard is kept: every read, write and serial-number
+// call frees and replaces its handle's error string without a lock, as
+// Debian's hidapi 0.13 does in hid_read_timeout and hid_write. Calls on one
+// handle from two threads at once are therefore a data race that
+// ThreadSanitizer reports (and may free the string twice), while calls on
+// separate handles of the device are safe: the device's script and records
+// are shared under the library's own lock.
 //
 // Control: the environment variable ZWL_SIM_DONGLE_DIR names a directory that
 // the test owns. Every file in it is optional and re-read when it matters, so
 // a test changes the device while the program runs just by writing files:
 //
 //   device   one word: "present", "absent" (the default), "unopenable" (listed
-//            but hid_open_path fails, as without access rights) or "noinit"
-//            (hid_init fails).
+//            but hid_open_path fails, as without access rights), "single"
+//            (present, but while one handle is open every further open
+//            fails) or "noinit" (hid_init fails).
 //   serial   the USB serial-number string (first line, ASCII). Without the
 //            file hid_get_serial_number_string fails and leaves the buffer.
 //   input    the script of input reports, appended by the test while the
@@ -20,16 +31,18 @@
 //            where the script stands; a new control directory starts anew):
 //              hex bytes, e.g. "02 05 11 22 33 44 55"  -> one input report
 //              "timeout"  -> the read waits its whole time-out and returns 0
-//              "fail"     -> the read returns -1; the handle is dead from then
-//                            on (every later read or write on it fails), as
-//                            after an unplug
+//              "fail"     -> the read returns -1 and the device is unplugged:
+//                            every handle open now is dead from then on
+//                            (every later read, write or serial-number call
+//                            on it fails); handles opened later work again,
+//                            as after plugging it back in
 //            With no complete line pending, a read waits for one up to its
 //            time-out and then returns 0.
 //   written  appended by the library: one line of hex per hid_write (the
 //            bytes as the program wrote them).
 //   log      appended by the library: one line per event ("init", "exit",
 //            "enumerate <device word>", "open", "open-refused", "close",
-//            "read-fail", "serial").
+//            "read-fail", "serial"); "open" and "close" are per handle.
 #include <hidapi/hidapi.h>
 
 #include <fcntl.h>
@@ -47,7 +60,11 @@
 #include <vector>
 
 struct hid_device_ {
-   bool dead = false;
+   int fd = -1;                    // stands for the hidraw node's descriptor
+   unsigned long plugged_in = 0;   // the device's unplug count at the open
+   // Freed and replaced by every call on the handle without any lock, as in
+   // the real library: only one thread at a time may use a handle.
+   wchar_t* last_error = nullptr;
 };
 
 namespace {
@@ -56,9 +73,12 @@ constexpr unsigned short sim_vendor = 0x1902;
 constexpr unsigned short sim_product = 0x0002;
 constexpr char const* sim_path = "/dev/hidraw-sim0";
 
-std::mutex sim_mutex;           // guards the script cursor and the files
+// The device's state, shared by its handles.
+std::mutex sim_mutex;           // guards everything below and the files
 std::string script_path;        // the "input" file the cursor belongs to
 std::size_t script_offset = 0;  // bytes of it already consumed
+unsigned long unplugs = 0;      // "fail" lines taken so far
+int open_handles = 0;
 
 std::string control_file(char const* name)
 {
@@ -194,6 +214,22 @@ hid_device_info* make_info()
    return info;
 }
 
+// A handle opened before the latest unplug is dead. Caller holds sim_mutex.
+bool dead(hid_device const* dev)
+{
+   return dev->plugged_in != unplugs;
+}
+
+// Frees the handle's error string and stores a new one (none for null),
+// unlocked, like the real library's register_device_error. The calls below
+// do it outside sim_mutex, which would otherwise order them for
+// ThreadSanitizer where a real device does not.
+void register_error(hid_device* dev, wchar_t const* message)
+{
+   std::free(dev->last_error);
+   dev->last_error = message ? wcsdup(message) : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -218,7 +254,7 @@ hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor
    std::lock_guard lock(sim_mutex);
    std::string state = device_state();
    append_line("log", "enumerate " + state);
-   if (state != "present" && state != "unopenable")
+   if (state != "present" && state != "unopenable" && state != "single")
       return nullptr;
    if ((vendor_id != 0 && vendor_id != sim_vendor) || (product_id != 0 && product_id != sim_product))
       return nullptr;
@@ -241,12 +277,21 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(hid_device_info* devs)
 HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(char const* path)
 {
    std::lock_guard lock(sim_mutex);
-   if (!path || std::strcmp(path, sim_path) != 0 || device_state() != "present") {
+   std::string state = device_state();
+   bool openable = state == "present" || (state == "single" && open_handles == 0);
+   int fd = -1;
+   if (path && std::strcmp(path, sim_path) == 0 && openable)
+      fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+   if (fd < 0) {
       append_line("log", "open-refused");
       return nullptr;
    }
    append_line("log", "open");
-   return new hid_device_;
+   auto* dev = new hid_device_;
+   dev->fd = fd;
+   dev->plugged_in = unplugs;
+   ++open_handles;
+   return dev;
 }
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id,
@@ -263,6 +308,9 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev)
       return;
    std::lock_guard lock(sim_mutex);
    append_line("log", "close");
+   --open_handles;
+   ::close(dev->fd);
+   std::free(dev->last_error);
    delete dev;
 }
 
@@ -270,11 +318,16 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, unsigned char const* 
 {
    if (!dev || !data)
       return -1;
-   std::lock_guard lock(sim_mutex);
-   if (dev->dead)
-      return -1;
-   append_line("written", to_hex(data, length));
-   return static_cast<int>(length);
+   bool gone;
+   {
+      std::lock_guard lock(sim_mutex);
+      gone = dead(dev);
+      if (!gone)
+         append_line("written", to_hex(data, length));
+   }
+   // As the real library: the outcome of every write replaces the string.
+   register_error(dev, gone ? L"No such device" : nullptr);
+   return gone ? -1 : static_cast<int>(length);
 }
 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data,
@@ -284,34 +337,49 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
       return -1;
    using clock = std::chrono::steady_clock;
    auto deadline = clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+   enum class outcome { none, report, fail, scripted_timeout };
    for (;;) {
-      bool scripted_timeout = false;
+      // The real read clears the string as it starts; here it is cleared
+      // again after every look at the script, outside the lock, so that a
+      // call on this handle from another thread during the wait is never
+      // ordered against it by sim_mutex.
+      register_error(dev, nullptr);
+      outcome result = outcome::none;
+      std::size_t n = 0;
       {
          std::lock_guard lock(sim_mutex);
-         if (dev->dead)
-            return -1;
          std::string line;
-         if (next_script_line(line)) {
+         if (dead(dev)) {
+            result = outcome::fail;
+         } else if (next_script_line(line)) {
             std::string word = first_word(line);
             if (word == "fail") {
-               dev->dead = true;
+               ++unplugs;
                append_line("log", "read-fail");
-               return -1;
-            }
-            if (word != "timeout") {
+               result = outcome::fail;
+            } else if (word == "timeout") {
+               result = outcome::scripted_timeout;
+            } else {
                std::vector<unsigned char> report = from_hex(line);
-               std::size_t n = report.size() < length ? report.size() : length;
+               n = report.size() < length ? report.size() : length;
                std::memcpy(data, report.data(), n);
-               return static_cast<int>(n);
+               result = outcome::report;
             }
-            scripted_timeout = true;
          }
       }
-      if (scripted_timeout) {
+      switch (result) {
+      case outcome::fail:
+         register_error(dev, L"hid_read_timeout: unexpected poll error (device disconnected)");
+         return -1;
+      case outcome::report:
+         return static_cast<int>(n);
+      case outcome::scripted_timeout:
          // Waits outside the lock, so writes go on meanwhile, as on a device.
          if (milliseconds > 0)
             std::this_thread::sleep_until(deadline);
          return 0;
+      case outcome::none:
+         break;
       }
       if (milliseconds >= 0 && clock::now() >= deadline)
          return 0;
@@ -333,10 +401,17 @@ int HID_API_EXPORT_CALL hid_get_serial_number_string(hid_device* dev, wchar_t* s
 {
    if (!dev || !string || maxlen == 0)
       return -1;
-   std::lock_guard lock(sim_mutex);
-   append_line("log", "serial");
    std::string text;
-   if (!read_file(control_file("serial"), text))
+   bool found;
+   {
+      std::lock_guard lock(sim_mutex);
+      append_line("log", "serial");
+      found = !dead(dev) && read_file(control_file("serial"), text);
+   }
+   // The real library keeps the device's strings and their errors in the
+   // handle too; one handle, one thread.
+   register_error(dev, found ? nullptr : L"serial number not available");
+   if (!found)
       return -1;
    std::size_t end = text.find('\n');
    if (end != std::string::npos)
@@ -394,9 +469,11 @@ HID_API_EXPORT struct hid_device_info* HID_API_CALL hid_get_device_info(hid_devi
    return nullptr;
 }
 
-HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/)
+HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev)
 {
-   return L"simulated dongle";
+   if (!dev)
+      return L"simulated dongle";
+   return dev->last_error ? dev->last_error : L"Success";
 }
 
 HID_API_EXPORT const struct hid_api_version* HID_API_CALL hid_version(void)
