@@ -59,13 +59,17 @@ TEST(view, delayed_work_waits_for_its_time)
 
 TEST(view, a_destroyed_view_drops_its_pending_work)
 {
-   bool ran = false;
+   // Work still waiting for its time, and work posted but not yet polled:
+   // neither runs, not even when the view's end cancels the wait.
+   bool delayed_ran = false, posted_ran = false;
    {
       view v({100, 100});
-      v.post(1ms, [&] { ran = true; });
-      v.poll();
+      v.post(std::chrono::hours(1), [&] { delayed_ran = true; });
+      v.poll();  // arms the timer
+      v.post([&] { posted_ran = true; });
    }
-   EXPECT_FALSE(ran);
+   EXPECT_FALSE(delayed_ran);
+   EXPECT_FALSE(posted_ran);
 }
 
 TEST(busy_bar, animates_while_busy_and_stops_when_idle)
