@@ -3,6 +3,8 @@
 #include "elements/box.hpp"
 #include "elements/icon.hpp"
 #include "elements/layer.hpp"
+#include "elements/scroller.hpp"
+#include "elements/theme.hpp"
 #include "elements/tile.hpp"
 #include "elements/view.hpp"
 
@@ -13,19 +15,26 @@ namespace cycfi::elements {
 
 // The open menu: covers the view so that a click outside the menu closes
 // it (and reaches nothing else); the menu itself sits next to its button.
+// A menu that does not fit there moves up, staying inside the view; one
+// taller than the view gets the view's height and scrolls (bar and keys).
 class menu_popup final : public element {
 public:
    menu_popup(basic_button_menu& owner, element_ptr content, rect button_bounds)
     : owner_(owner.weak_from_this()), button_owner_(&owner)
-    , content_(std::move(content)), button_(button_bounds)
+    , content_(std::move(content)), scroller_(share(vscroller(hold(content_))))
+    , button_(button_bounds)
    {}
 
    rect menu_bounds(context const& ctx) const
    {
       auto l = content_->limits(ctx);
-      float w = std::max(l.min.x, std::min(l.max.x, button_.width()));
-      float h = l.min.y;
       rect v = ctx.bounds;
+      bool scrolls = l.min.y > v.height();
+      float h = scrolls ? v.height() : l.min.y;
+      float w = std::max(l.min.x, std::min(l.max.x, button_.width()));
+      if (scrolls)  // the scroller keeps the items clear of its bar
+         w += get_theme().scrollbar_width + 4;
+      w = std::min(w, v.width());
       float x = button_.left, y = button_.bottom;
       switch (button_owner_->position_) {
          case menu_position::bottom_right: x = button_.left; y = button_.bottom; break;
@@ -34,19 +43,19 @@ public:
          case menu_position::top_left: x = button_.right - w; y = button_.top - h; break;
       }
       // Keep the menu inside the view.
-      x = std::clamp(x, v.left, std::max(v.left, v.right - w));
-      y = std::clamp(y, v.top, std::max(v.top, v.bottom - h));
+      x = std::clamp(x, v.left, v.right - w);
+      y = std::clamp(y, v.top, v.bottom - h);
       return {x, y, x + w, y + h};
    }
 
    void layout(context const& ctx) override
    {
-      content_->layout(context(ctx, content_.get(), menu_bounds(ctx)));
+      scroller_->layout(context(ctx, scroller_.get(), menu_bounds(ctx)));
    }
 
    void draw(context const& ctx) override
    {
-      content_->draw(context(ctx, content_.get(), menu_bounds(ctx)));
+      scroller_->draw(context(ctx, scroller_.get(), menu_bounds(ctx)));
    }
 
    element* hit_test(context const&, point) override { return this; }
@@ -61,18 +70,18 @@ public:
          close(ctx.view);
          return true;
       }
-      content_->click(context(ctx, content_.get(), mb), btn);
+      scroller_->click(context(ctx, scroller_.get(), mb), btn);
       return true;
    }
 
    void drag(context const& ctx, mouse_button btn) override
    {
-      content_->drag(context(ctx, content_.get(), menu_bounds(ctx)), btn);
+      scroller_->drag(context(ctx, scroller_.get(), menu_bounds(ctx)), btn);
    }
 
    bool cursor(context const& ctx, point p, cursor_tracking status) override
    {
-      content_->cursor(context(ctx, content_.get(), menu_bounds(ctx)), p, status);
+      scroller_->cursor(context(ctx, scroller_.get(), menu_bounds(ctx)), p, status);
       ctx.view.cursor_shape(cursor_type::arrow);
       return true;
    }
@@ -84,7 +93,9 @@ public:
          close(ctx.view);
          return true;
       }
-      return content_->key(context(ctx, content_.get(), menu_bounds(ctx)), k);
+      // Up/Down, Page Up/Down, Home and End scroll a menu taller than the
+      // view.
+      return scroller_->key(context(ctx, scroller_.get(), menu_bounds(ctx)), k);
    }
 
    void close(view& v)
@@ -99,6 +110,7 @@ private:
    std::weak_ptr<element> owner_;
    basic_button_menu* button_owner_;  // valid while owner_ is
    element_ptr content_;
+   element_ptr scroller_;  // over content_
    rect button_;
 };
 

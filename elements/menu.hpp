@@ -61,7 +61,10 @@ inline auto menu_item(std::string text)
 // A button that opens a popup menu. on_open_menu is called each time the
 // menu is about to open, before it is placed and shown, so it can build the
 // menu afresh with menu(...). The menu closes on a click outside it, on
-// Escape, and after an item has run.
+// Escape, and after an item has run. It opens at its position when it fits
+// there, else it moves up to stay inside the view; a menu taller than the
+// view gets the view's height and scrolls (its bar, Up/Down, Page Up/Down,
+// Home and End).
 class basic_button_menu : public basic_button {
 public:
    basic_button_menu(std::string text, menu_position pos, color body);

@@ -53,15 +53,26 @@ void busy_bar_base::value(double val, view& v)
 
 void busy_bar_base::stop() { timer_.reset(); }
 
+void busy_bar_base::drawn(view& v)
+{
+   shown_ = true;
+   // Back on screen while busy: the sweep goes on.
+   if (value_ != 0)
+      animate(v);
+}
+
 // One frame per frame_time while busy, on the view's own loop. The token
 // in timer_ ends the chain when the bar stops or is destroyed, and the
-// view's handle ends it when the view goes.
+// view's handle ends it when the view goes. A frame after which the bar was
+// not drawn (a page without it replaced the one with it) ends it too: its
+// redraws would change nothing on screen. The next draw starts it again.
 void busy_bar_base::animate(view& v)
 {
    if (timer_)
       return;
    auto token = std::make_shared<int>(0);
    timer_ = token;
+   shown_ = true;  // the first frame comes before any draw can tell
    struct step {
       busy_bar_base* bar;
       std::weak_ptr<void> token;
@@ -72,6 +83,11 @@ void busy_bar_base::animate(view& v)
          auto vh = view_handle.lock();
          if (!alive || !vh)
             return;
+         if (!bar->shown_) {
+            bar->timer_.reset();
+            return;
+         }
+         bar->shown_ = false;
          bar->position_ += bar->direction_ * sweep_step;
          if (bar->position_ >= 1) {
             bar->position_ = 1;

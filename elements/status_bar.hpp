@@ -1,6 +1,7 @@
 // Status bars: a background with an indicator drawn over part of it. The
 // busy bar is the activity indicator: while its value is not 0 the
-// indicator sweeps back and forth, driven by the view's timer.
+// indicator sweeps back and forth, driven by the view's timer, as long as
+// the bar is on screen (a page without it costs no frames).
 #pragma once
 
 #include "elements/element.hpp"
@@ -22,6 +23,8 @@ public:
    virtual void value(double val, view& v);  // UI thread; redraws the view
    // Where the indicator is drawn inside bounds.
    virtual rect indicator_bounds(rect bounds) const;
+   // Told by the bar's draw that it is on screen in v.
+   virtual void drawn(view& /*v*/) {}
 
 protected:
    double value_;
@@ -37,6 +40,7 @@ public:
    void value(double val, view& v) override;
    using status_bar_base::value;
    rect indicator_bounds(rect bounds) const override;
+   void drawn(view& v) override;
    bool is_animating() const { return static_cast<bool>(timer_); }
    double position() const { return position_; }  // 0 to 1 along the sweep
 
@@ -49,6 +53,7 @@ private:
    double position_;
    double direction_ = 1;
    std::shared_ptr<void> timer_;  // the running animation, if any
+   bool shown_ = false;           // drawn since the last frame
 };
 
 // A status bar drawn as Background under Indicator, with Base's behaviour.
@@ -67,6 +72,7 @@ public:
          context ictx(ctx, &indicator_, this->indicator_bounds(ctx.bounds));
          indicator_.draw(ictx);
       }
+      this->drawn(ctx.view);
    }
 
 private:

@@ -36,6 +36,8 @@ public:
       set_content({element_ptr(share(std::forward<E>(layers)))...});
    }
    void set_content(std::vector<element_ptr> layers);
+   // The content's layers as last set, the first on top. UI thread.
+   std::vector<element_ptr> const& content_layers() const { return content_; }
 
    // Popups over the content, the newest on top. UI thread.
    void add(element_ptr e);

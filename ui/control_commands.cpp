@@ -28,26 +28,9 @@ constexpr std::array power_table = {
    command_button{"Restart", command::restart, flag_basic, colour_restart},
 };
 
-// The two "Set" buttons are listed once per box so that a test can count them.
-constexpr std::array other_table = {
-   flagged_control{"serial-number box", flag_basic},
-   flagged_control{"Apply", flag_basic},
-   flagged_control{"Search", flag_search},
-   flagged_control{"Set (active)", flag_basic},
-   flagged_control{"Set (reactive)", flag_basic},
-   flagged_control{"drop-down", always_enabled},
-   flagged_control{"active percentage box", always_enabled},
-   flagged_control{"reactive percentage box", always_enabled},
-   flagged_control{"Open Website", always_enabled},
-   flagged_control{"Check for updates", always_enabled},
-   flagged_control{"About", always_enabled},
-   flagged_control{"E-Mail support", always_enabled},
-};
-
 }  // namespace
 
 std::span<command_button const> data_buttons() { return data_table; }
 std::span<command_button const> power_buttons() { return power_table; }
-std::span<flagged_control const> other_flagged_controls() { return other_table; }
 
 }  // namespace controls

@@ -1,5 +1,5 @@
 // What the control page's controls send and which capability flag enables
-// them, kept as data so the page builder and its tests read the same table.
+// them, kept as data: the page builder reads its masks from here only.
 // Pure data and lookups; any thread.
 #pragma once
 
@@ -45,12 +45,12 @@ std::span<command_button const> data_buttons();
 // "Turn on", "Turn off", "Restart", top to bottom.
 std::span<command_button const> power_buttons();
 
-// Every other control whose enable state the flags decide.
-struct flagged_control {
-   std::string_view label;
-   std::uint8_t enable_mask;
-};
-std::span<flagged_control const> other_flagged_controls();
+// The page's other controls that the flags enable; the drop-down, the
+// percentage boxes and the Support group are never disabled.
+constexpr std::uint8_t serial_box_mask = flag_basic;
+constexpr std::uint8_t apply_mask = flag_basic;
+constexpr std::uint8_t search_mask = flag_search;
+constexpr std::uint8_t power_limit_set_mask = flag_basic;  // both "Set" buttons
 
 // Payload byte of the inverter-search request.
 constexpr std::uint8_t search_start = 1;

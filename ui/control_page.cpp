@@ -63,9 +63,9 @@ el::element_ptr settings_group(el::view_ptr const& view, std::uint8_t flags)
       std::uint8_t start = controls::search_start;
       send_request_u8(command::inverter_search, &start);
    };
-   serial_input->first->enable(controls::enabled_by(flags, controls::flag_basic));
-   apply->enable(controls::enabled_by(flags, controls::flag_basic));
-   search->enable(controls::enabled_by(flags, controls::flag_search));
+   serial_input->first->enable(controls::enabled_by(flags, controls::serial_box_mask));
+   apply->enable(controls::enabled_by(flags, controls::apply_mask));
+   search->enable(controls::enabled_by(flags, controls::search_mask));
    auto dropdown = make_known_ids_button(view);
 
    return el::share(el::group(
@@ -102,9 +102,10 @@ el::element_ptr control_group(std::uint8_t flags)
    auto on = command_button(power[0], flags);
    auto off = command_button(power[1], flags);
    auto restart = command_button(power[2], flags);
-   bool basic = controls::enabled_by(flags, controls::flag_basic);
-   auto active = make_power_limit_box("Active power limit", command::active_power_limit, basic);
-   auto reactive = make_power_limit_box("Reactive power limit", command::reactive_power_limit, basic);
+   bool set_enabled = controls::enabled_by(flags, controls::power_limit_set_mask);
+   auto active = make_power_limit_box("Active power limit", command::active_power_limit, set_enabled);
+   auto reactive =
+      make_power_limit_box("Reactive power limit", command::reactive_power_limit, set_enabled);
 
    return el::share(el::group(
       "Control",

@@ -10,10 +10,43 @@
 #include "ui/url_opener.hpp"
 #include "ui/worker_dialogs.hpp"
 
+#include <mutex>
+
+namespace {
+
+// The status page last built, for the view it was built for. The loop asks
+// for the same page every half second while it waits; the page is built
+// again only when its text changes, and the view shows it again only when
+// something else has replaced it (see show_status_page_on_ui).
+struct status_page_record {
+   std::mutex lock;
+   el::view const* view = nullptr;
+   std::string text;
+   el::element_ptr page;
+};
+
+status_page_record& last_status_page()
+{
+   static status_page_record record;
+   return record;
+}
+
+}  // namespace
+
 void post_status_page(el::view_ptr const& view, std::string const& text)
 {
-   auto page = el::message_box0(text, el::icons::hand);
-   view->post([view, page] { replace_content_on_ui(*view, page); });
+   auto& last = last_status_page();
+   el::element_ptr page;
+   {
+      std::lock_guard lock(last.lock);
+      if (!last.page || last.view != view.get() || last.text != text) {
+         last.page = el::message_box0(text, el::icons::hand);
+         last.view = view.get();
+         last.text = text;
+      }
+      page = last.page;
+   }
+   view->post([view, page] { show_status_page_on_ui(*view, page); });
 }
 
 message_handlers controls_message_handlers(el::view_ptr const& view)

@@ -12,6 +12,8 @@
 namespace el = cycfi::elements;
 
 // Connection thread, with ui_mutex held: posts a status page with the text.
+// The page is built anew only when the text changes, and the view shows it
+// again only when something else has replaced it.
 void post_status_page(el::view_ptr const& view, std::string const& text);
 
 // The handlers of one session for the main view.

@@ -20,3 +20,11 @@ void replace_content_on_ui(el::view& view, el::element_ptr page)
    view.layout();
    view.refresh();
 }
+
+void show_status_page_on_ui(el::view& view, el::element_ptr const& page)
+{
+   auto const& layers = view.content_layers();
+   if (view.popup_count() == 0 && !layers.empty() && layers.front() == page)
+      return;
+   replace_content_on_ui(view, page);
+}

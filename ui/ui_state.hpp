@@ -37,3 +37,8 @@ el::element_ptr background_layer();
 // UI thread: makes page the view's whole content over the background,
 // removing whatever the view showed before (popups and dialogs included).
 void replace_content_on_ui(el::view& view, el::element_ptr page);
+
+// UI thread: shows a status page as replace_content_on_ui does, unless the
+// view shows that very page already with nothing over it; then the screen
+// would not change, and nothing is laid out or redrawn.
+void show_status_page_on_ui(el::view& view, el::element_ptr const& page);

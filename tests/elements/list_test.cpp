@@ -54,22 +54,23 @@ TEST(list, a_long_list_composes_only_the_visible_rows)
    EXPECT_EQ(lst->built_row(50000), nullptr);
 }
 
-TEST(list, drawing_time_does_not_grow_with_the_row_count)
+TEST(list, drawing_does_not_grow_with_the_row_count)
 {
-   auto time_draw = [](std::size_t n) {
+   // What a draw costs is what it composes: a million rows compose exactly
+   // what a hundred do, draw after draw. (The times are in bench/.)
+   auto composed_by_draws = [](std::size_t n) {
       std::size_t calls = 0;
       auto lst = std::make_shared<list>(counting_composer(n, calls), false);
       view v({400, 300});
       v.content(vscroller(hold(lst)));
-      test::draw(v);
-      auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < 20; ++i)
          test::draw(v);
-      return std::chrono::steady_clock::now() - start;
+      return std::pair(calls, lst->built_indices());
    };
-   auto small = time_draw(100);
-   auto large = time_draw(1000000);
-   EXPECT_LT(large, small * 5 + std::chrono::milliseconds(20));
+   auto [small_calls, small_rows] = composed_by_draws(100);
+   auto [large_calls, large_rows] = composed_by_draws(1000000);
+   EXPECT_EQ(large_calls, small_calls);
+   EXPECT_EQ(large_rows, small_rows);
 }
 
 TEST(list, resize_drops_built_rows)

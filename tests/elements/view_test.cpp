@@ -1,6 +1,6 @@
 // The view's loop: work posted from other threads runs in poll on the
 // calling (UI) thread, refreshes are posted and merged, and the busy bar
-// animates from the loop while busy.
+// animates from the loop while busy and on screen.
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -59,13 +59,17 @@ TEST(view, delayed_work_waits_for_its_time)
 
 TEST(view, a_destroyed_view_drops_its_pending_work)
 {
-   bool ran = false;
+   // Work still waiting for its time, and work posted but not yet polled:
+   // neither runs, not even when the view's end cancels the wait.
+   bool delayed_ran = false, posted_ran = false;
    {
       view v({100, 100});
-      v.post(1ms, [&] { ran = true; });
-      v.poll();
+      v.post(std::chrono::hours(1), [&] { delayed_ran = true; });
+      v.poll();  // arms the timer
+      v.post([&] { posted_ran = true; });
    }
-   EXPECT_FALSE(ran);
+   EXPECT_FALSE(delayed_ran);
+   EXPECT_FALSE(posted_ran);
 }
 
 TEST(busy_bar, animates_while_busy_and_stops_when_idle)
@@ -106,5 +110,37 @@ TEST(busy_bar, the_indicator_shows_only_while_busy)
    bar->value(0.5, v);
    std::uint32_t busy = test::rendering(v).pixel(20, 20);
    EXPECT_NE(idle, busy);
+   bar->value(0, v);
+}
+
+TEST(busy_bar, off_screen_it_stops_its_frames_and_on_screen_again_it_sweeps_on)
+{
+   // The bar stays busy while another page shows (the status page after a
+   // session): its frames would redraw a screen that does not change.
+   view v({300, 40});
+   using bar_type = basic_status_bar<rbox_element, rbox_element, busy_bar_base>;
+   auto bar = std::make_shared<bar_type>(rbox_element(rgba(0, 0, 0, 1), 4),
+                                         rbox_element(rgba(1, 1, 1, 1), 4), 0.0, 0.0);
+   v.content(hold(bar));
+   test::draw(v);
+   bar->value(0.05, v);
+   v.content(box_element(rgba(0, 0, 0, 1)));
+   test::draw(v);
+   ASSERT_TRUE(test::poll_until(v, [&] { return !bar->is_animating(); }))
+      << "the bar animates while it is not on screen";
+   EXPECT_EQ(bar->value(), 0.05);
+   double position = bar->position();
+   auto redraws = v.redraw_count();
+   bool waited = false;
+   v.post(3 * busy_bar_base::frame_time, [&] { waited = true; });
+   ASSERT_TRUE(test::poll_until(v, [&] { return waited; }));
+   EXPECT_EQ(v.redraw_count(), redraws);
+   EXPECT_EQ(bar->position(), position);
+
+   // Shown again, the first draw starts the sweep.
+   v.content(hold(bar));
+   test::draw(v);
+   EXPECT_TRUE(bar->is_animating());
+   ASSERT_TRUE(test::poll_until(v, [&] { return bar->position() != position; }));
    bar->value(0, v);
 }

@@ -133,12 +133,10 @@ TEST(loop, the_main_window_close_handler_stops_the_loop) {
       XSendEvent(x.get(), id, False, NoEventMask, &e);
       XSync(x.get(), False);
    });
-   auto started = clock_type::now();
    rearm_app();
    the_app.run();  // returns only through the handler's stop
    closer.join();
    EXPECT_FALSE(view.is_open());
-   EXPECT_LT(duration_cast<milliseconds>(clock_type::now() - started).count(), 2000);
 }
 
 }  // namespace

@@ -176,6 +176,40 @@ TEST_F(Entry, APickFromTheKnownIdsIsWrittenIntoTheBoxAndSubmitted)
    EXPECT_TRUE(shows([](image const& img) { return shows_text(img, serial_box_text, "10"); }));
 }
 
+TEST_F(Entry, ALongListOfKnownIdsScrollsInsideTheWindowAndItsLastIdIsPickedAndApplied)
+{
+   // Sixty ids, 1160123456 followed by 00 to 59: 1,200 pixels of items in a
+   // 500-pixel window.
+   std::string ids;
+   for (int i = 0; i < 60; ++i)
+      ids += "1160123456" + std::to_string(i / 10) + std::to_string(i % 10);
+   sim_->message(11, ids);
+   sim_->sync();
+   click(known_ids_button);
+   // Too long to fit below its button, the menu fills the window's height:
+   // its first item at the top of the window.
+   auto line_at = [](int top) { return area{226, top + 1, 352, top + 16}; };
+   ASSERT_TRUE(shows([&](image const& img) {
+      return shows_text(img, line_at(0), "116012345600") &&
+             shows_text(img, line_at(480), "116012345624");
+   }));
+   // End scrolls to the last item, at the bottom of the window.
+   screen_->key("End");
+   ASSERT_TRUE(shows([&](image const& img) {
+      return shows_text(img, line_at(480), "116012345659") &&
+             shows_text(img, line_at(0), "116012345635");
+   }));
+   std::string const last = frame20("01ff0006116012345659");
+   auto sent = requests_of([&] { click({285, 488}); }, 1);
+   EXPECT_EQ(sent, std::vector<std::string>{last});
+   ASSERT_TRUE(shows([](image const& img) {
+      return shows_text(img, serial_box_text, "116012345659") && page_shown(img);
+   }));
+   // "Apply" sends it again.
+   sent = requests_of([&] { click(page_controls[0].at); }, 1);
+   EXPECT_EQ(sent, std::vector<std::string>{last});
+}
+
 TEST_F(Entry, TheDropDownWorksEvenWhileTheSerialBoxIsDisabled)
 {
    sim_->message(0, "00");

@@ -1,4 +1,13 @@
+// Which controls of the built control page each flags byte enables, and
+// what the command buttons send.
 #include "ui/control_commands.hpp"
+#include "ui/control_page.hpp"
+#include "ui/serial_entry.hpp"
+#include "ui/ui_state.hpp"
+
+#include "element_tree.hpp"
+#include "elements/input_box.hpp"
+#include "elements/menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +18,37 @@
 
 namespace {
 
-using controls::enabled_by;
+using viewers::test::find_all;
 
+// Builds the control page for the flags and names each control that it
+// shows enabled. The two "Set" buttons and the three boxes are told apart
+// by their order on the page (serial number, active, then reactive).
 std::set<std::string> enabled_controls(std::uint8_t flags)
 {
+   ensure_serial_input();
+   auto view = std::make_shared<el::view>(el::extent{660, 500});
+   auto page = make_controls(view, flags);
    std::set<std::string> out;
-   for (auto const& b : controls::data_buttons())
-      if (enabled_by(flags, b.enable_mask))
-         out.emplace(b.label);
-   for (auto const& b : controls::power_buttons())
-      if (enabled_by(flags, b.enable_mask))
-         out.emplace(b.label);
-   for (auto const& c : controls::other_flagged_controls())
-      if (enabled_by(flags, c.enable_mask))
-         out.emplace(c.label);
+   int sets = 0, buttons = 0;
+   for (auto* b : find_all<el::basic_button>(*page)) {
+      std::string name = b->get_text();
+      if (dynamic_cast<el::basic_button_menu*>(b))
+         name = "drop-down";
+      else if (name == "Set")
+         name = ++sets == 1 ? "Set (active)" : "Set (reactive)";
+      ++buttons;
+      if (b->is_enabled())
+         out.insert(name);
+   }
+   auto boxes = find_all<el::basic_input_box>(*page);
+   char const* const box_names[] = {"serial-number box", "active percentage box",
+                                    "reactive percentage box"};
+   EXPECT_EQ(boxes.size(), 3u);
+   EXPECT_EQ(buttons, 24);
+   EXPECT_EQ(boxes.empty() ? nullptr : boxes[0], serial_input->second.get());
+   for (std::size_t i = 0; i < boxes.size() && i < 3; ++i)
+      if (boxes[i]->is_enabled())
+         out.insert(box_names[i]);
    return out;
 }
 

@@ -1,5 +1,5 @@
 // The table's contents on an off-screen view: one group per section, rows
-// composed only when they show, long tables that draw and scroll quickly,
+// composed only when they show, also while a long table scrolls,
 // and the texts each row shows.
 #include "ui/table_viewer.hpp"
 #include "ui/viewer_windows.hpp"
@@ -8,16 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cmath>
 
 using namespace viewers;
 using viewers::test::find_all;
 namespace el = cycfi::elements;
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 std::vector<table_section_rows> sections_of(std::vector<std::size_t> const& row_counts)
 {
@@ -115,14 +112,6 @@ TEST(table_content, rows_show_name_left_and_value_right)
 
 TEST(table_content, five_thousand_rows_compose_only_what_shows)
 {
-   double short_list_ms = 0;
-   {
-      table_screen small(sections_of({40, 3}));
-      auto start = clock_type::now();
-      for (int i = 0; i < 20; ++i)
-         ::test::draw(small.view);
-      short_list_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / 20;
-   }
    table_screen screen(sections_of({5000, 3}));
    auto shown = composed(screen.lists);
    // About 1014 / 24 rows fit; row 0 is composed once more to measure.
@@ -130,28 +119,22 @@ TEST(table_content, five_thousand_rows_compose_only_what_shows)
    EXPECT_GT(shown, 10u);
 
    // Scrolling page by page to the end composes the rows on the way only
-   // as they show, and every step draws quickly.
+   // as they show: each step at most the rows of the span it brings into
+   // view. (How long the draws take is measured in bench/.)
    auto* scroller = screen.scroller;
    ASSERT_NE(scroller, nullptr);
-   double worst_ms = 0, total_ms = 0;
+   float const step = 900, height = 1014;
+   float const content = scroller->content_size().y;
+   ASSERT_GT(content, 5000 * 10.0f);
+   std::size_t const per_step = std::size_t(std::ceil((step + height) * 5003 / content)) + 3;
    int steps = 0;
-   for (float y = 0; y < scroller->content_size().y; y += 900, ++steps) {
+   for (float y = step; y < content; y += step, ++steps) {
       scroller->position({0, y});
-      auto start = clock_type::now();
+      std::size_t before = composed(screen.lists);
       ::test::draw(screen.view);
-      double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-      worst_ms = std::max(worst_ms, ms);
-      total_ms += ms;
+      EXPECT_LE(composed(screen.lists) - before, per_step) << "at " << y;
    }
-   std::printf("5000-row table: %d page steps, %.2f ms a draw on average, %.2f ms at worst, "
-               "%zu rows composed; 40 rows: %.2f ms a draw\n",
-               steps, total_ms / steps, worst_ms, composed(screen.lists), short_list_ms);
    EXPECT_GT(steps, 100);
-   // A list that built or measured every row would take seconds a draw; a
-   // lazy one costs what a short list costs (the bound leaves room for
-   // sanitizer builds and a busy machine).
-   EXPECT_LT(total_ms / steps, 100.0);
-   EXPECT_LT(total_ms / steps, 4 * short_list_ms + 5.0);
    EXPECT_EQ(screen.lists[0]->composed_count(), 5000u);  // kept once built
 }
 
