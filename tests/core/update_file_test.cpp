@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -135,6 +136,43 @@ TEST_F(update_file_test, a_file_of_another_user_is_refused)
    EXPECT_FALSE(write_update_file(target, bytes));
    EXPECT_EQ(read_file(target), "planted");
    EXPECT_EQ(lstat_of(target).st_uid, 65534u);
+}
+
+TEST_F(update_file_test, a_file_being_written_is_owner_only_and_executable_once_finished)
+{
+   update_file_writer file(target);
+   ASSERT_TRUE(file.open());
+   ASSERT_TRUE(file.write(bytes.data(), 10));
+   auto const during = lstat_of(target);
+   EXPECT_TRUE(S_ISREG(during.st_mode));
+   EXPECT_EQ(during.st_mode & 07777, 0600u) << "not startable while it arrives";
+   ASSERT_TRUE(file.write(bytes.data() + 10, bytes.size() - 10));
+   ASSERT_TRUE(file.finish());
+   EXPECT_EQ(lstat_of(target).st_mode & 07777, 0744u);
+   EXPECT_EQ(read_file(target), bytes);
+   EXPECT_FALSE(file.write("x", 1)) << "closed once finished";
+}
+
+TEST_F(update_file_test, a_file_that_is_not_finished_is_removed)
+{
+   struct ending
+   {
+      char const* what;
+      void (*end)(std::unique_ptr<update_file_writer>& file);
+   };
+   ending const endings[] = {
+      {"discarded", [](auto& file) { file->discard(); }},
+      {"dropped", [](auto& file) { file.reset(); }},
+   };
+   for (auto const& e : endings)
+   {
+      SCOPED_TRACE(e.what);
+      auto file = std::make_unique<update_file_writer>(target);
+      ASSERT_TRUE(file->open());
+      ASSERT_TRUE(file->write(bytes.data(), bytes.size()));
+      e.end(file);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+   }
 }
 
 TEST_F(update_file_test, a_missing_directory_fails)
