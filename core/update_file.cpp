@@ -68,10 +68,24 @@ bool update_file_writer::open()
    struct stat info;
    if (::fstat(fd_, &info) != 0 || !owned_regular_file(info))
    {
-      discard();
+      // Just made by this exclusive create, so the name is still ours to
+      // remove; the results are not examined for the reason in discard.
+      (void)::close(std::exchange(fd_, -1));
+      (void)::unlink(path_.c_str());
       return false;
    }
+   device_ = info.st_dev;
+   inode_ = info.st_ino;
    return true;
+}
+
+void update_file_writer::remove_own_file() const
+{
+   // Two checks may download at once, and the later one's open replaces the
+   // earlier one's file at the name: a writer removes only its own file.
+   struct stat info;
+   if (::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+      (void)::unlink(path_.c_str());
 }
 
 bool update_file_writer::write(char const* data, std::size_t size)
@@ -90,7 +104,7 @@ bool update_file_writer::finish()
    if (::close(fd) != 0)
       ok = false;
    if (!ok)
-      (void)::unlink(path_.c_str()); // never started; see discard
+      remove_own_file();
    return ok;
 }
 
@@ -101,7 +115,7 @@ void update_file_writer::discard()
    (void)::close(std::exchange(fd_, -1)); // the file goes anyway
    // A part-written or unverified file must never be started; should the
    // removal fail, the next check clears the name before writing anew.
-   (void)::unlink(path_.c_str());
+   remove_own_file();
 }
 
 bool write_update_file(std::string const& path, std::string const& bytes)

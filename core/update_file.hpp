@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 // Writes the update file at `path` as its bytes arrive, so that no other
 // local user can plant or swap it: a symbolic link, a non-regular file or a
 // file owned by someone else at that name is refused, never followed or
@@ -32,8 +34,13 @@ public:
    void discard();
 
 private:
+   // Unlinks the name only while it still holds this writer's file.
+   void remove_own_file() const;
+
    std::string path_;
    int fd_ = -1;
+   dev_t device_ = 0;
+   ino_t inode_ = 0;
 };
 
 // The whole file at once with the guarantees above. False when any step

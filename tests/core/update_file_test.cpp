@@ -175,6 +175,23 @@ TEST_F(update_file_test, a_file_that_is_not_finished_is_removed)
    }
 }
 
+TEST_F(update_file_test, of_two_writers_at_once_each_removes_only_its_own_file)
+{
+   // Two checks downloading together: the later one's file replaces the
+   // earlier one's at the name, and the earlier one's failure leaves it.
+   update_file_writer earlier(target);
+   ASSERT_TRUE(earlier.open());
+   ASSERT_TRUE(earlier.write("earlier", 7));
+   update_file_writer later(target);
+   ASSERT_TRUE(later.open());
+   ASSERT_TRUE(later.write(bytes.data(), bytes.size()));
+   earlier.discard();
+   ASSERT_TRUE(fs::exists(target));
+   ASSERT_TRUE(later.finish());
+   EXPECT_EQ(read_file(target), bytes);
+   EXPECT_EQ(lstat_of(target).st_mode & 07777, 0744u);
+}
+
 TEST_F(update_file_test, a_missing_directory_fails)
 {
    EXPECT_FALSE(write_update_file(dir / "missing/Zovik-Wattlane", bytes));
