@@ -117,9 +117,3 @@ void update_file_writer::discard()
    // removal fail, the next check clears the name before writing anew.
    remove_own_file();
 }
-
-bool write_update_file(std::string const& path, std::string const& bytes)
-{
-   update_file_writer file(path);
-   return file.open() && file.write(bytes.data(), bytes.size()) && file.finish();
-}

@@ -42,7 +42,3 @@ private:
    dev_t device_ = 0;
    ino_t inode_ = 0;
 };
-
-// The whole file at once with the guarantees above. False when any step
-// fails; a partly written file is removed.
-bool write_update_file(std::string const& path, std::string const& bytes);

@@ -39,6 +39,13 @@ std::string read_file(std::string const& path)
    return text.str();
 }
 
+// The whole file at once, as a download in one piece.
+bool write_update_file(std::string const& path, std::string const& bytes)
+{
+   update_file_writer file(path);
+   return file.open() && file.write(bytes.data(), bytes.size()) && file.finish();
+}
+
 struct stat lstat_of(std::string const& path)
 {
    struct stat info{};
