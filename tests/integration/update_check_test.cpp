@@ -226,6 +226,16 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
       fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
       rows.push_back({"TMPDIR without write permission", read_only});
    }
+   else
+   {
+      // Only root can give a file away.
+      std::string const foreign = dir / "foreign";
+      fs::create_directory(foreign);
+      std::string const planted_file = foreign + "/Zovik-Wattlane";
+      std::ofstream(planted_file) << "planted";
+      ASSERT_EQ(::chown(planted_file.c_str(), 65534, 65534), 0);
+      rows.push_back({"another user's file stands at the update file's name", foreign});
+   }
 
    use_description(host.description_url("junk"));
    for (auto const& r : rows)
@@ -242,6 +252,8 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
       }
    }
    EXPECT_TRUE(fs::is_directory(planted_directory)) << "what stands at the name is left alone";
+   if (::geteuid() == 0)
+      EXPECT_EQ(read_file(dir / "foreign/Zovik-Wattlane"), "planted");
 }
 
 TEST_F(update_check_test, a_host_that_says_nothing_cannot_hold_the_check)
