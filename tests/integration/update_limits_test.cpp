@@ -79,6 +79,15 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    // their transfer buffers shows there too; a capped transfer may add a
    // little on top of it, nothing that grows with the body.
    long const slack_kb = 4 * 1024;
+   // An instrumented probe would hold every freed block in the address
+   // sanitizer's quarantine (256 MB by default), and the TLS library frees
+   // and takes its record buffers for every read: that retention, not the
+   // transfer, would fill the peak. Plain builds ignore the setting.
+   char const* const sanitizer = std::getenv("ASAN_OPTIONS");
+   bool const had_sanitizer_options = sanitizer != nullptr;
+   std::string const sanitizer_before = sanitizer ? sanitizer : "";
+   ::setenv("ASAN_OPTIONS",
+      (sanitizer_before.empty() ? "" : sanitizer_before + ":").append("quarantine_size_mb=0").c_str(), 1);
    auto run_probe = [&](std::string const& description_url) {
       std::string const log = dir / "events.log";
       fs::remove(log);
@@ -119,6 +128,10 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
       EXPECT_FALSE(fs::exists(fs::symlink_status(update_file))) << "no partial update file";
    }
    ::unsetenv("ZWL_PROBE_CHECK");
+   if (had_sanitizer_options)
+      ::setenv("ASAN_OPTIONS", sanitizer_before.c_str(), 1);
+   else
+      ::unsetenv("ASAN_OPTIONS");
 }
 
 TEST_F(update_limits_test, the_description_is_taken_up_to_its_cap_and_refused_past_it)
