@@ -17,12 +17,29 @@ std::string hex_lower(std::uint8_t const* bytes, std::size_t count)
 
 std::string sha256_hex(std::uint8_t const* bytes, std::size_t count)
 {
-   auto hash = Botan::HashFunction::create("SHA-256");
+   sha256_stream digest;
+   digest.update(bytes, count);
+   return digest.final_hex();
+}
+
+sha256_stream::sha256_stream() : hash_(Botan::HashFunction::create("SHA-256"))
+{
+}
+
+sha256_stream::~sha256_stream() = default;
+
+void sha256_stream::update(std::uint8_t const* bytes, std::size_t count)
+{
+   if (hash_)
+      hash_->update(bytes, count);
+}
+
+std::string sha256_stream::final_hex()
+{
    // An empty digest never equals the description's 64 digits, so a missing
    // hash function fails the check instead of passing it.
-   if (!hash)
+   if (!hash_)
       return {};
-   hash->update(bytes, count);
-   auto const digest = hash->final();
+   auto const digest = hash_->final();
    return hex_lower(digest.data(), digest.size());
 }

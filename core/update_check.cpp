@@ -24,7 +24,8 @@ void show(std::function<void(std::string const&)> const& hook, std::string const
       hook(text);
 }
 
-// Report A: only a check that is not silent says anything.
+// Before the user has agreed to update, only a check that is not silent
+// says anything.
 int fail_unless_silent(update_ui const& ui, bool silent)
 {
    if (!silent)
@@ -32,19 +33,38 @@ int fail_unless_silent(update_ui const& ui, bool silent)
    return failed;
 }
 
-// Report B: after the user agreed to update, a failure is always shown.
+// After the user agreed to update, every failure is shown: the user is
+// waiting for something to happen.
 int fail_loudly(update_ui const& ui)
 {
    show(ui.error_dialog, updater_error_text);
    return failed;
 }
 
-bool digest_matches(std::string const& bytes, std::string const& expected)
+// Streams the executable into the update file as it arrives, hashing it on
+// the way, so that neither the host's size nor its speed decides how much
+// memory the check holds. The file becomes executable only once complete
+// and its digest matches `hash` (byte for byte: an upper-case digest never
+// matches); otherwise it is removed.
+bool download_update(std::string const& url, std::string const& hash, std::string const& path,
+   transfer_limits const& limits)
 {
-   // Compared byte for byte: the description writes lower-case digits, and
-   // an upper-case one does not match.
-   auto const* data = reinterpret_cast<std::uint8_t const*>(bytes.data());
-   return sha256_hex(data, bytes.size()) == expected;
+   update_file_writer file(path);
+   if (!file.open())
+      return false;
+   sha256_stream digest;
+   bool const fetched = http_get(url, executable_cap_bytes,
+      [&](char const* data, std::size_t size) {
+         digest.update(reinterpret_cast<std::uint8_t const*>(data), size);
+         return file.write(data, size);
+      },
+      limits);
+   if (!fetched || digest.final_hex() != hash)
+   {
+      file.discard();
+      return false;
+   }
+   return file.finish();
 }
 
 }  // namespace
@@ -54,7 +74,7 @@ int check_for_update(update_ui const& ui, bool silent, transfer_limits const& li
    std::optional<update_description> offer;
    {
       std::string text;
-      if (!http_get(settings::update_url(), text, limits))
+      if (!http_get(settings::update_url(), description_cap_bytes, text, limits))
          return fail_unless_silent(ui, silent);
       offer = parse_update_description(text);
    }
@@ -76,15 +96,8 @@ int check_for_update(update_ui const& ui, bool silent, transfer_limits const& li
       return nothing_to_do;
 
    std::string const copy_path = join_path(temp_dir(), app_id());
-   {
-      std::string executable;
-      if (!http_get(offer->file, executable, limits))
-         return fail_loudly(ui);
-      if (!digest_matches(executable, offer->hash))
-         return fail_loudly(ui);
-      if (!write_update_file(copy_path, executable))
-         return fail_unless_silent(ui, silent);
-   }
+   if (!download_update(offer->file, offer->hash, copy_path, limits))
+      return fail_loudly(ui);
 
    if (!launch_detached(copy_path, {"u", own_exe_path()}))
       return fail_loudly(ui);

@@ -9,6 +9,7 @@
 
 #include "core/http_get.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,10 +57,14 @@ constexpr int handed_over = 2;   // the new copy runs; the application stops
 inline constexpr char const updater_error_text[] = "An error occurred in the updater process.";
 inline constexpr char const no_updates_text[] = "No updates available.";
 
+// The most the check takes from the update host: a larger description or
+// executable fails the transfer (announced or not, it is never held whole).
+inline constexpr std::uint64_t description_cap_bytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t executable_cap_bytes = std::uint64_t{256} << 20;
+
 // The whole check on the calling worker thread. `silent` hides "No updates
-// available." and the failures up to the question (and an update file that
-// cannot be created); the question and the failures of the download and of
-// the start are always shown.
+// available." and the failures up to the question; the question, and every
+// failure once the user has answered it with "OK", are always shown.
 int check_for_update(update_ui const& ui, bool silent, transfer_limits const& limits = {});
 
 // Thread body: `std::thread(updatecheck, view, silent).detach()`, with the

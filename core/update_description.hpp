@@ -21,7 +21,9 @@ struct update_description
 // missing or not a string.
 std::optional<update_description> parse_update_description(std::string_view text);
 
-using stamp_time = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+// Whole seconds: the stamps have no finer part, and 64-bit seconds hold
+// every four-digit year (nanoseconds since 1970 end in April 2262).
+using stamp_time = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
 
 // Reads "%Y-%m-%d-%H:%M:%S" (leading white space skipped, anything after
 // the seconds ignored) as local time without daylight saving. No value when

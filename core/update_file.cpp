@@ -1,6 +1,7 @@
 #include "core/update_file.hpp"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +27,8 @@ bool clear_name(std::string const& path)
    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-bool write_all(int fd, std::string const& bytes)
+bool write_all(int fd, char const* data, std::size_t left)
 {
-   char const* data = bytes.data();
-   std::size_t left = bytes.size();
    while (left > 0)
    {
       ssize_t n = ::write(fd, data, left);
@@ -47,28 +46,74 @@ bool write_all(int fd, std::string const& bytes)
 
 }  // namespace
 
-bool write_update_file(std::string const& path, std::string const& bytes)
+update_file_writer::update_file_writer(std::string path) : path_(std::move(path))
 {
-   if (!clear_name(path))
+}
+
+update_file_writer::~update_file_writer()
+{
+   discard();
+}
+
+bool update_file_writer::open()
+{
+   if (fd_ >= 0 || !clear_name(path_))
       return false;
 
    // O_EXCL with O_CREAT fails on any existing name, a dangling link
    // included, so a name planted since clear_name is never written through.
-   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-   if (fd < 0)
+   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+   if (fd_ < 0)
       return false;
-
    struct stat info;
-   bool ok = ::fstat(fd, &info) == 0 && owned_regular_file(info)
-      && write_all(fd, bytes)
-      // Executable only now that it is complete; fchmod on the open file
-      // cannot be redirected by a change of the name.
-      && ::fchmod(fd, 0744) == 0;
+   if (::fstat(fd_, &info) != 0 || !owned_regular_file(info))
+   {
+      // Just made by this exclusive create, so the name is still ours to
+      // remove; the results are not examined for the reason in discard.
+      (void)::close(std::exchange(fd_, -1));
+      (void)::unlink(path_.c_str());
+      return false;
+   }
+   device_ = info.st_dev;
+   inode_ = info.st_ino;
+   return true;
+}
+
+void update_file_writer::remove_own_file() const
+{
+   // Two checks may download at once, and the later one's open replaces the
+   // earlier one's file at the name: a writer removes only its own file.
+   struct stat info;
+   if (::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+      (void)::unlink(path_.c_str());
+}
+
+bool update_file_writer::write(char const* data, std::size_t size)
+{
+   return fd_ >= 0 && write_all(fd_, data, size);
+}
+
+bool update_file_writer::finish()
+{
+   if (fd_ < 0)
+      return false;
+   // Executable only now that it is complete; fchmod on the open file
+   // cannot be redirected by a change of the name.
+   bool ok = ::fchmod(fd_, 0744) == 0;
+   int const fd = std::exchange(fd_, -1);
    if (::close(fd) != 0)
       ok = false;
-   // A part-written file must never be started; should the removal fail,
-   // the next check clears the name before writing anew.
    if (!ok)
-      (void)::unlink(path.c_str());
+      remove_own_file();
    return ok;
+}
+
+void update_file_writer::discard()
+{
+   if (fd_ < 0)
+      return;
+   (void)::close(std::exchange(fd_, -1)); // the file goes anyway
+   // A part-written or unverified file must never be started; should the
+   // removal fail, the next check clears the name before writing anew.
+   remove_own_file();
 }

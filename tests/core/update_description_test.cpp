@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,45 @@ TEST(update_time_stamp, reads_the_build_stamp_form_in_local_time)
    ::tzset();
 }
 
+TEST(update_time_stamp, compares_every_four_digit_year_without_overflow)
+{
+   // In universal time the differences are plain calendar arithmetic. A
+   // count of nanoseconds since 1970 ends at 2262-04-11-23:47:16.
+   ::setenv("TZ", "UTC", 1);
+   ::tzset();
+   struct row
+   {
+      char const* later;
+      char const* earlier;
+      long long seconds; // later - earlier
+   };
+   row const rows[] = {
+      {"9999-12-31-23:59:59", "2025-05-11-19:05:49", 251655310450LL},
+      {"2263-01-01-00:00:00", "2262-12-31-23:59:59", 1},
+      {"2263-01-01-00:00:00", "2262-04-11-23:47:16", 22810364},
+      {"2262-04-11-23:47:17", "2262-04-11-23:47:16", 1},
+      {"9999-12-31-23:59:59", "9999-12-31-23:59:58", 1},
+      {"1000-01-01-00:00:00", "0999-12-31-23:59:59", 1},
+      {"9999-12-31-23:59:59", "9999-12-31-23:59:59", 0},
+      {"2263-06-01-12:00:00", "2263-06-01-12:00:00", 0},
+      {"2025-05-11-19:05:49", "2025-05-11-19:05:49", 0},
+   };
+   for (auto const& r : rows)
+   {
+      SCOPED_TRACE(std::string(r.later) + " vs " + r.earlier);
+      auto const later = parse_time_stamp(r.later);
+      auto const earlier = parse_time_stamp(r.earlier);
+      ASSERT_TRUE(later);
+      ASSERT_TRUE(earlier);
+      EXPECT_EQ((*later - *earlier).count(), r.seconds);
+      // The check's own question: is the installed one strictly earlier?
+      EXPECT_EQ(*earlier < *later, r.seconds > 0);
+      EXPECT_FALSE(*later < *earlier);
+   }
+   ::unsetenv("TZ");
+   ::tzset();
+}
+
 TEST(update_time_stamp, rejects_other_forms)
 {
    for (char const* text : {"", "2025-05-11", "2025-05-11 19:05:49", "2025/05/11-19:05:49",
@@ -101,6 +141,20 @@ TEST(update_digest, writes_sha256_in_lower_case_hex)
    std::uint8_t const bytes[] = {0x00, 0x0a, 0xff, 0x9b};
    EXPECT_EQ(hex_lower(bytes, 4), "000aff9b");
    EXPECT_EQ(hex_lower(bytes, 0), "");
+}
+
+TEST(update_digest, pieces_give_the_digest_of_the_whole)
+{
+   std::string const abc_digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+   sha256_stream digest;
+   for (char const* piece : {"a", "", "bc"})
+      digest.update(reinterpret_cast<std::uint8_t const*>(piece), std::strlen(piece));
+   EXPECT_EQ(digest.final_hex(), abc_digest);
+   // Once read, the stream starts anew.
+   digest.update(reinterpret_cast<std::uint8_t const*>("abc"), 3);
+   EXPECT_EQ(digest.final_hex(), abc_digest);
+   EXPECT_EQ(digest.final_hex(),
+      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 }  // namespace

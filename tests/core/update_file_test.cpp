@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -36,6 +37,13 @@ std::string read_file(std::string const& path)
    std::ostringstream text;
    text << in.rdbuf();
    return text.str();
+}
+
+// The whole file at once, as a download in one piece.
+bool write_update_file(std::string const& path, std::string const& bytes)
+{
+   update_file_writer file(path);
+   return file.open() && file.write(bytes.data(), bytes.size()) && file.finish();
 }
 
 struct stat lstat_of(std::string const& path)
@@ -135,6 +143,60 @@ TEST_F(update_file_test, a_file_of_another_user_is_refused)
    EXPECT_FALSE(write_update_file(target, bytes));
    EXPECT_EQ(read_file(target), "planted");
    EXPECT_EQ(lstat_of(target).st_uid, 65534u);
+}
+
+TEST_F(update_file_test, a_file_being_written_is_owner_only_and_executable_once_finished)
+{
+   update_file_writer file(target);
+   ASSERT_TRUE(file.open());
+   ASSERT_TRUE(file.write(bytes.data(), 10));
+   auto const during = lstat_of(target);
+   EXPECT_TRUE(S_ISREG(during.st_mode));
+   EXPECT_EQ(during.st_mode & 07777, 0600u) << "not startable while it arrives";
+   ASSERT_TRUE(file.write(bytes.data() + 10, bytes.size() - 10));
+   ASSERT_TRUE(file.finish());
+   EXPECT_EQ(lstat_of(target).st_mode & 07777, 0744u);
+   EXPECT_EQ(read_file(target), bytes);
+   EXPECT_FALSE(file.write("x", 1)) << "closed once finished";
+}
+
+TEST_F(update_file_test, a_file_that_is_not_finished_is_removed)
+{
+   struct ending
+   {
+      char const* what;
+      void (*end)(std::unique_ptr<update_file_writer>& file);
+   };
+   ending const endings[] = {
+      {"discarded", [](auto& file) { file->discard(); }},
+      {"dropped", [](auto& file) { file.reset(); }},
+   };
+   for (auto const& e : endings)
+   {
+      SCOPED_TRACE(e.what);
+      auto file = std::make_unique<update_file_writer>(target);
+      ASSERT_TRUE(file->open());
+      ASSERT_TRUE(file->write(bytes.data(), bytes.size()));
+      e.end(file);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+   }
+}
+
+TEST_F(update_file_test, of_two_writers_at_once_each_removes_only_its_own_file)
+{
+   // Two checks downloading together: the later one's file replaces the
+   // earlier one's at the name, and the earlier one's failure leaves it.
+   update_file_writer earlier(target);
+   ASSERT_TRUE(earlier.open());
+   ASSERT_TRUE(earlier.write("earlier", 7));
+   update_file_writer later(target);
+   ASSERT_TRUE(later.open());
+   ASSERT_TRUE(later.write(bytes.data(), bytes.size()));
+   earlier.discard();
+   ASSERT_TRUE(fs::exists(target));
+   ASSERT_TRUE(later.finish());
+   EXPECT_EQ(read_file(target), bytes);
+   EXPECT_EQ(lstat_of(target).st_mode & 07777, 0744u);
 }
 
 TEST_F(update_file_test, a_missing_directory_fails)

@@ -15,25 +15,6 @@ using namespace update_test;
 
 namespace {
 
-struct recording_ui
-{
-   int answer = 1;
-   std::vector<std::string> questions;
-   std::vector<std::string> errors;
-   std::vector<std::string> alerts;
-   int stops = 0;
-
-   update_ui hooks()
-   {
-      return {
-         [this](std::string const& text) { questions.push_back(text); return answer; },
-         [this](std::string const& text) { errors.push_back(text); },
-         [this](std::string const& text) { alerts.push_back(text); },
-         [this] { ++stops; },
-      };
-   }
-};
-
 std::string const question =
    "New version available: 2025-05-11\n\nWould you like to update now?";
 
@@ -64,6 +45,9 @@ protected:
       ::setenv("CURL_CA_BUNDLE", host.certificate().c_str(), 1);
    }
 
+   // The next fixture makes its directory where this one was made.
+   void TearDown() override { ::setenv("TMPDIR", dir.path.parent_path().c_str(), 1); }
+
    void use_description(std::string const& url) { ::setenv("ZWL_UPDATE_URL", url.c_str(), 1); }
 };
 
@@ -76,6 +60,7 @@ struct failure_row
    int answer;           // to the question, when it comes
    bool asks;
    report expected;
+   char const* offered_date = "2025-05-11"; // in the question
 };
 
 }  // namespace
@@ -102,6 +87,8 @@ TEST_F(update_check_test, every_failure_gives_its_report_silent_or_not)
       {"same version", "not_newer", 1, false, report::no_updates},
       {"older version", "older", 1, false, report::no_updates},
       {"user cancels", "good", 0, true, report::none},
+      {"newer by thousands of years, cancelled", "far_future", 0, true, report::none,
+         "9999-12-31"},
       {"executable not fetched", "file_drop", 1, true, report::b},
       {"digest differs", "digest_mismatch", 1, true, report::b},
       {"digest in upper case", "upper_digest", 1, true, report::b},
@@ -128,7 +115,9 @@ TEST_F(update_check_test, every_failure_gives_its_report_silent_or_not)
          EXPECT_EQ(ui.alerts, shows_none_newer
                ? std::vector<std::string>{no_updates_text} : std::vector<std::string>{});
          EXPECT_EQ(ui.questions, row.asks
-               ? std::vector<std::string>{question} : std::vector<std::string>{});
+               ? std::vector<std::string>{"New version available: " + std::string(row.offered_date)
+                    + "\n\nWould you like to update now?"}
+               : std::vector<std::string>{});
          EXPECT_EQ(ui.stops, 0) << "a failed check leaves the program running";
          EXPECT_EQ(outcome, row.expected == report::a || row.expected == report::b
                ? update_outcome::failed : update_outcome::nothing_to_do);
@@ -192,22 +181,84 @@ TEST_F(update_check_test, a_planted_link_at_the_update_file_is_never_written_thr
 
    for (bool silent : {true, false})
    {
-      SCOPED_TRACE(silent ? "silent" : "not silent");
-      recording_ui ui;
-      EXPECT_EQ(check_for_update(ui.hooks(), silent), update_outcome::failed);
-      // The file cannot be created: report A.
-      EXPECT_EQ(ui.errors.size(), silent ? 0u : 1u);
-      EXPECT_EQ(read_file(victim), "precious");
-      EXPECT_TRUE(fs::is_symlink(update_file));
-      struct stat info;
-      ASSERT_EQ(::stat(victim.c_str(), &info), 0);
-      EXPECT_EQ(info.st_mode & 07777, 0600u) << "the link's target keeps its mode";
+      for (int answer : {1, 0})
+      {
+         SCOPED_TRACE(std::string(silent ? "silent" : "not silent") + ", answer " + std::to_string(answer));
+         recording_ui ui;
+         ui.answer = answer;
+         check_for_update(ui.hooks(), silent);
+         // The user said "OK" and waits for the update: the failure is
+         // shown, silent or not. "Cancel" touches nothing.
+         EXPECT_EQ(ui.errors, answer == 1
+               ? std::vector<std::string>{updater_error_text} : std::vector<std::string>{});
+         EXPECT_EQ(ui.questions.size(), 1u);
+         EXPECT_EQ(read_file(victim), "precious");
+         EXPECT_TRUE(fs::is_symlink(update_file));
+         struct stat info;
+         ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+         EXPECT_EQ(info.st_mode & 07777, 0600u) << "the link's target keeps its mode";
+      }
    }
+}
+
+TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_silent_or_not)
+{
+   // Each TMPDIR below takes no new file, for root too.
+   std::string const plain_file = dir / "a file";
+   std::ofstream(plain_file) << "not a directory";
+   std::string const planted_directory = (dir.path / "planted" / "Zovik-Wattlane").string();
+   fs::create_directories(planted_directory);
+   struct row
+   {
+      char const* what;
+      std::string tmpdir;
+   };
+   std::vector<row> rows{
+      {"TMPDIR does not exist", dir / "no such directory"},
+      {"TMPDIR is a file", plain_file},
+      {"TMPDIR is a read-only file system", "/proc"},
+      {"a directory stands at the update file's name", dir / "planted"},
+   };
+   if (::geteuid() != 0)
+   {
+      std::string const read_only = dir / "read-only";
+      fs::create_directory(read_only);
+      fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
+      rows.push_back({"TMPDIR without write permission", read_only});
+   }
+   else
+   {
+      // Only root can give a file away.
+      std::string const foreign = dir / "foreign";
+      fs::create_directory(foreign);
+      std::string const planted_file = foreign + "/Zovik-Wattlane";
+      std::ofstream(planted_file) << "planted";
+      ASSERT_EQ(::chown(planted_file.c_str(), 65534, 65534), 0);
+      rows.push_back({"another user's file stands at the update file's name", foreign});
+   }
+
+   use_description(host.description_url("junk"));
+   for (auto const& r : rows)
+   {
+      for (bool silent : {true, false})
+      {
+         SCOPED_TRACE(std::string(r.what) + (silent ? ", silent" : ", not silent"));
+         ::setenv("TMPDIR", r.tmpdir.c_str(), 1);
+         recording_ui ui;
+         EXPECT_EQ(check_for_update(ui.hooks(), silent), update_outcome::failed);
+         EXPECT_EQ(ui.questions, std::vector<std::string>{question});
+         EXPECT_EQ(ui.errors, std::vector<std::string>{updater_error_text});
+         EXPECT_EQ(ui.stops, 0);
+      }
+   }
+   EXPECT_TRUE(fs::is_directory(planted_directory)) << "what stands at the name is left alone";
+   if (::geteuid() == 0)
+      EXPECT_EQ(read_file(dir / "foreign/Zovik-Wattlane"), "planted");
 }
 
 TEST_F(update_check_test, a_host_that_says_nothing_cannot_hold_the_check)
 {
-   transfer_limits const quick{2, 2, 6};
+   transfer_limits const quick{2, 2};
    struct row
    {
       char const* what;

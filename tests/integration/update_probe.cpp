@@ -14,7 +14,9 @@
 //   ZWL_PROBE_LINGER_MS how long a normal start stays alive at its end
 //                       (the application loop of the real program)
 //
-// Event lines: "<monotonic ms> <pid> <event> <hex of detail>".
+// Event lines: "<monotonic ms> <pid> <event> <hex of detail>". Around its
+// check the probe records "memory" with its peak and current resident size
+// in kB ("<VmHWM> <VmRSS>", from /proc): once idle before, once after.
 #include "core/digest.hpp"
 #include "core/startup_modes.hpp"
 #include "core/update_check.hpp"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,6 +59,22 @@ void record(char const* event, std::string const& detail = {})
    ssize_t written = ::write(fd, line.data(), line.size());
    (void)written;
    ::close(fd);
+}
+
+// "<VmHWM> <VmRSS>" of this process in kB.
+std::string memory_use()
+{
+   std::ifstream status("/proc/self/status");
+   std::string line, peak, now;
+   while (std::getline(status, line))
+   {
+      auto value = [&] { return std::to_string(std::strtol(line.c_str() + 6, nullptr, 10)); };
+      if (line.rfind("VmHWM:", 0) == 0)
+         peak = value();
+      else if (line.rfind("VmRSS:", 0) == 0)
+         now = value();
+   }
+   return peak + " " + now;
 }
 
 long env_number(char const* name, long fallback)
@@ -107,7 +126,9 @@ int main(int argc, char** argv)
    {
       bool const silent = std::strcmp(check, "silent") == 0;
       ::unsetenv("ZWL_PROBE_CHECK");
+      record("memory", memory_use());
       std::thread(updatecheck, view, silent).join();
+      record("memory", memory_use());
    }
    std::this_thread::sleep_for(std::chrono::milliseconds(env_number("ZWL_PROBE_LINGER_MS", 0)));
    record("exit");

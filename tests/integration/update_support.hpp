@@ -3,6 +3,8 @@
 // throw-away certificate that only this test run trusts.
 #pragma once
 
+#include "core/update_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -199,6 +201,27 @@ private:
    std::string log_;
    pid_t pid_ = -1;
    int port_ = 0;
+};
+
+// The update check's dialogs as stand-ins: they record what the check asks
+// and shows, and answer the question with `answer`.
+struct recording_ui
+{
+   int answer = 1;
+   std::vector<std::string> questions;
+   std::vector<std::string> errors;
+   std::vector<std::string> alerts;
+   int stops = 0;
+
+   update_ui hooks()
+   {
+      return {
+         [this](std::string const& text) { questions.push_back(text); return answer; },
+         [this](std::string const& text) { errors.push_back(text); },
+         [this](std::string const& text) { alerts.push_back(text); },
+         [this] { ++stops; },
+      };
+   }
 };
 
 // One line of the probe's event log.
