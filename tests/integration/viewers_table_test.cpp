@@ -65,7 +65,13 @@ TEST_F(TableViewer, opens_as_tall_as_the_screen_and_refreshes_in_place)
    start_with_page();
    send(3, table_json("Table T", "1.5", R"(,"i":0,"c":14)"));
    auto id = screen_->wait_window("Table T");
+   // The window is mapped first and then given the screen's height: wait
+   // for the second step rather than read the first.
    auto g = screen_->window_geometry(id);
+   EXPECT_TRUE(eventually([&] {
+      g = screen_->window_geometry(id);
+      return g.height == 1024 - 10;
+   })) << "window height stays " << g.height;
    EXPECT_EQ(g.x, 20);
    EXPECT_EQ(g.y, 20);
    EXPECT_EQ(g.width, 660);
@@ -152,8 +158,7 @@ TEST_F(TableViewer, bad_payloads_open_nothing_and_end_nothing)
    EXPECT_TRUE(screen_->windows_named("Alarm-Viewer").empty());
    // No dialog opened on the main window: the page is not dimmed.
    raise(window_);
-   image page(shot("page"));
-   EXPECT_TRUE(page_up(page));
+   EXPECT_TRUE(shows(page_up)) << "the page does not show undimmed after it was raised";
    EXPECT_TRUE(requests(from).empty());
    // Still the first session.
    EXPECT_EQ(sim_->wait_event([](rapidjson::Value const& e) {
