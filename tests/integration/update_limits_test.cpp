@@ -78,7 +78,14 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    // nothing newer. What the libraries take for TLS, the trust store and
    // their transfer buffers shows there too; a capped transfer may add a
    // little on top of it, nothing that grows with the body.
+#if defined(__SANITIZE_THREAD__)
+   // Under ThreadSanitizer the shadow of every page that the transfer's
+   // buffers touch counts in the peak too: a few times the capped size,
+   // still far below what a body held whole would add.
+   long const slack_kb = 32 * 1024;
+#else
    long const slack_kb = 4 * 1024;
+#endif
    // An instrumented probe would hold every freed block in the address
    // sanitizer's quarantine (256 MB by default), and the TLS library frees
    // and takes its record buffers for every read: that retention, not the
