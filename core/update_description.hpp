@@ -17,11 +17,13 @@ struct update_description
 
 // Reads one JSON document whose root is an object with string members
 // "version", "file" and "hash" (other members are ignored). No value when
-// the text is not one JSON document, the root is no object, or a member is
-// missing or not a string.
+// the text is not one JSON document (or nests deeper than json::max_depth),
+// the root is no object, or a member is missing or not a string.
 std::optional<update_description> parse_update_description(std::string_view text);
 
-using stamp_time = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+// Whole seconds: a stamp has no finer part, and every 4-digit year fits
+// (nanoseconds since 1970 would overflow from the year 2263 on).
+using stamp_time = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
 
 // Reads "%Y-%m-%d-%H:%M:%S" (leading white space skipped, anything after
 // the seconds ignored) as local time without daylight saving. No value when
