@@ -2,7 +2,10 @@
 // read: RapidJSON's default parsing, a leading UTF-8 byte-order mark skipped,
 // and nesting bounded. RapidJSON's reader recurses once per open array or
 // object, so a payload of nothing but '[' would otherwise take the thread's
-// stack as deep as the payload is long. Pure functions, any thread.
+// stack as deep as the payload is long. What comes after the parse stays
+// flat as well: the document's values live in its memory pool, which is
+// freed whole (no recursive destruction), and the readers walk a fixed
+// number of levels. Pure functions, any thread.
 #pragma once
 
 #include <rapidjson/document.h>
