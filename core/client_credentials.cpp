@@ -1,7 +1,5 @@
 #include "core/client_credentials.hpp"
 
-#include <botan/data_src.h>
-#include <botan/pkcs8.h>
 #include <botan/x509cert.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/credential_decoding.hpp"
 #include "core/settings.hpp"
 
 namespace {
@@ -69,8 +68,7 @@ std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(
    Botan::secure_vector<std::uint8_t> bytes = read_secret_file(path);
    if (bytes.empty())
       throw std::runtime_error("client certificate unreadable");
-   Botan::DataSource_Memory source(bytes);
-   return {Botan::X509_Certificate(source)};
+   return {decode_client_certificate(bytes)};
 }
 
 Botan::Private_Key* Client_Credentials::private_key_for(Botan::X509_Certificate const&,
@@ -79,7 +77,6 @@ Botan::Private_Key* Client_Credentials::private_key_for(Botan::X509_Certificate 
    Botan::secure_vector<std::uint8_t> bytes = read_secret_file(settings::client_key_path());
    if (bytes.empty())
       throw std::runtime_error("client key unreadable");
-   Botan::DataSource_Memory source(bytes);
-   key_ = Botan::PKCS8::load_key(source);
+   key_ = decode_client_key(bytes);
    return key_.get();
 }

@@ -1,14 +1,12 @@
 #include "core/update_description.hpp"
 
-#include <rapidjson/document.h>
+#include "core/json_reader.hpp"
 
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 
 namespace {
-
-constexpr std::size_t parse_stack_bytes = 1024;
 
 bool copy_string_member(rapidjson::Document const& doc, char const* name, std::string& out)
 {
@@ -23,9 +21,8 @@ bool copy_string_member(rapidjson::Document const& doc, char const* name, std::s
 
 std::optional<update_description> parse_update_description(std::string_view text)
 {
-   rapidjson::Document doc(nullptr, parse_stack_bytes);
-   doc.Parse(text.data(), text.size());
-   if (doc.HasParseError() || !doc.IsObject())
+   rapidjson::Document doc;
+   if (!json::parse(text, doc) || !doc.IsObject())
       return std::nullopt;
 
    update_description description;

@@ -17,8 +17,8 @@ struct update_description
 
 // Reads one JSON document whose root is an object with string members
 // "version", "file" and "hash" (other members are ignored). No value when
-// the text is not one JSON document, the root is no object, or a member is
-// missing or not a string.
+// the text is not one JSON document (or nests deeper than json::max_depth),
+// the root is no object, or a member is missing or not a string.
 std::optional<update_description> parse_update_description(std::string_view text);
 
 // Whole seconds: the stamps have no finer part, and 64-bit seconds hold

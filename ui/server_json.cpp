@@ -1,21 +1,16 @@
 #include "ui/server_json.hpp"
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
+#include "core/json_reader.hpp"
 
 #include <cstring>
+#include <string_view>
 
 namespace viewers {
 
 bool parse_server_json(std::uint8_t const* payload, std::size_t length,
                        rapidjson::Document& doc)
 {
-   // The encoded stream takes the BOM bytes EF BB BF off the front, each one
-   // only when it is the next byte; a payload of the BOM alone is empty.
-   rapidjson::MemoryStream bytes(reinterpret_cast<char const*>(payload), length);
-   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
-   doc.ParseStream(input);
-   return !doc.HasParseError();
+   return json::parse(std::string_view(reinterpret_cast<char const*>(payload), length), doc);
 }
 
 rapidjson::Value const* find_member(rapidjson::Value const& obj, char const* key)

@@ -14,7 +14,8 @@
 namespace viewers {
 
 // Parses the payload into doc. False when it does not parse: empty, a syntax
-// error, or anything but white space after the root value.
+// error, anything but white space after the root value, or nesting deeper
+// than json::max_depth.
 bool parse_server_json(std::uint8_t const* payload, std::size_t length,
                        rapidjson::Document& doc);
 

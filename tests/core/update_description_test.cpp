@@ -117,6 +117,30 @@ TEST(update_time_stamp, compares_every_four_digit_year_without_overflow)
    ::tzset();
 }
 
+// Every 4-digit year orders by its fields: far years neither overflow nor
+// wrap around to an early time (2263 and later once came out before 1970).
+TEST(update_time_stamp, orders_every_four_digit_year)
+{
+   auto const installed = parse_time_stamp(build_stamp);
+   ASSERT_TRUE(installed);
+   char const* const ordered[] = {"0000-01-01-00:00:00", "1000-06-15-12:00:00",
+                                  "1677-09-21-00:12:43", "1969-12-31-23:59:59",
+                                  "2025-05-11-19:05:50", "2262-04-11-23:47:17",
+                                  "2263-01-01-00:00:00", "9999-12-31-23:59:58",
+                                  "9999-12-31-23:59:59"};
+   std::optional<stamp_time> previous;
+   for (char const* text : ordered) {
+      auto const stamp = parse_time_stamp(text);
+      ASSERT_TRUE(stamp) << text;
+      if (previous)
+         EXPECT_LT(*previous, *stamp) << text;
+      previous = stamp;
+   }
+   EXPECT_LT(*installed, *parse_time_stamp("2263-01-01-00:00:00"));
+   EXPECT_LT(*installed, *parse_time_stamp("9999-12-31-23:59:59"));
+   EXPECT_GT(*installed, *parse_time_stamp("1000-01-01-00:00:00"));
+}
+
 TEST(update_time_stamp, rejects_other_forms)
 {
    for (char const* text : {"", "2025-05-11", "2025-05-11 19:05:49", "2025/05/11-19:05:49",

@@ -88,9 +88,10 @@ protected:
    {
       if (port == 0 && sim_)
          port = sim_->port();
-      program_ = std::make_unique<child_process>(
-         std::vector<std::string>{std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane"},
-         program_env(port), child_process::options::to_file(dir_ / "program.log"));
+      auto argv = launcher_;
+      argv.push_back(std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane");
+      program_ = std::make_unique<child_process>(argv, program_env(port),
+                                                 child_process::options::to_file(dir_ / "program.log"));
       window_ = screen_->wait_window(window_title);
    }
 
@@ -148,6 +149,9 @@ protected:
    std::string window_;
    environment extra_env_;               // set before start_program
    std::vector<std::string> unset_env_;  // left out of the program's environment
+   // Words in front of the program's path, for a launcher that execs it
+   // (such as a shell that lowers a limit first); set before start_program.
+   std::vector<std::string> launcher_;
    std::unique_ptr<update_host_peer> update_;
 
    // The update check of the program goes to the test's update host.

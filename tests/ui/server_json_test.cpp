@@ -1,5 +1,6 @@
 // The malformed payloads that every JSON reader of the server's messages
 // must drop without a message, and the forms that must still parse.
+#include "core/json_reader.hpp"
 #include "ui/alarm_viewer_json.hpp"
 #include "ui/form_dialog_json.hpp"
 #include "ui/selection_dialog_json.hpp"
@@ -97,6 +98,39 @@ TEST(server_json_readers, wrong_root_types_give_nothing)
    EXPECT_FALSE(read_alarm_message(object.data(), object.size()));
    auto selection = bytes("\x07[]");
    EXPECT_FALSE(read_selection_message(selection.data(), selection.size()));
+}
+
+
+// Nesting beyond the reader's limit is malformed, wherever it sits; a
+// message of the largest size, all '[', is turned down like any other.
+TEST(server_json_readers, nesting_beyond_the_limit_gives_nothing)
+{
+   auto const open = [](std::size_t n) { return std::string(n, '['); };
+   auto const close = [](std::size_t n) { return std::string(n, ']'); };
+   // A table's row object sits 4 deep (table, sections, rows, row): 60
+   // more arrays around the rows reach the limit exactly.
+   auto const table = [&](std::size_t extra) {
+      return R"({"t":"Deep","d":{"S":)" + open(extra) + R"([{"n":"A","v":"1"}])" +
+             close(extra) + "}}";
+   };
+   auto fits = bytes(table(json::max_depth - 4));
+   auto beyond = bytes(table(json::max_depth - 3));
+   EXPECT_TRUE(read_table_message(fits.data(), fits.size()));
+   EXPECT_FALSE(read_table_message(beyond.data(), beyond.size()));
+
+   std::string const brackets(65535, '[');
+   std::string const in_table = R"({"t":"x","d":{"S":)" + brackets.substr(20);
+   for (auto const* text : {&brackets, &in_table}) {
+      auto data = bytes(*text);
+      EXPECT_FALSE(read_table_message(data.data(), data.size()));
+      EXPECT_FALSE(read_alarm_message(data.data(), data.size()));
+      EXPECT_FALSE(read_form_message(data.data(), data.size()));
+      auto selection = bytes("\x07" + text->substr(1));
+      EXPECT_FALSE(read_selection_message(selection.data(), selection.size()));
+   }
+   // An alarm list nested one level too deep inside a valid one.
+   auto alarms = bytes("[" + open(json::max_depth) + close(json::max_depth) + "]");
+   EXPECT_FALSE(read_alarm_message(alarms.data(), alarms.size()));
 }
 
 }  // namespace
