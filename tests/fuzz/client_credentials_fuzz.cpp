@@ -8,16 +8,7 @@
 #include <exception>
 
 #include "core/credential_decoding.hpp"
-
-namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

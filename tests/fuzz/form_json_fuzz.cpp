@@ -6,16 +6,7 @@
 #include <vector>
 
 #include "ui/form_dialog_json.hpp"
-
-namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

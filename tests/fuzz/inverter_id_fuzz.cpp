@@ -5,16 +5,7 @@
 
 #include "core/client_id.hpp"
 #include "core/inverter_id.hpp"
-
-namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -8,14 +8,9 @@
 #include <rapidjson/writer.h>
 
 #include "core/json_reader.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
 
 // Deepest nesting of arrays and objects, walked without recursion.
 std::size_t depth_of(rapidjson::Value const& root)

@@ -3,16 +3,7 @@
 #include <cstdlib>
 
 #include "ui/selection_dialog_json.hpp"
-
-namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -11,14 +11,9 @@
 
 #include "core/message_dispatch.hpp"
 #include "core/server_stream.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
 
 // What one parser handed on: 'r' + report, or 'm' + type + payload.
 using frames = std::vector<std::string>;

@@ -14,6 +14,7 @@
 
 #include "core/settings_check.hpp"
 #include "core/url_filter.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr char const* slot_names[] = {
 
 constexpr std::size_t slot_count = sizeof slots / sizeof slots[0];
 
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
 
 // A second reading of the port rule, written differently from the parser.
 std::optional<unsigned long> reference_port(std::string const& text)

@@ -5,16 +5,7 @@
 
 #include "ui/server_json.hpp"
 #include "ui/table_viewer_json.hpp"
-
-namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

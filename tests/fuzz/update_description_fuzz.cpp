@@ -4,14 +4,9 @@
 #include <string>
 
 #include "core/update_description.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
-
-void require(bool condition)
-{
-   if (!condition)
-      std::abort();
-}
 
 // Local time of 0000-01-01 and 9999-12-31 23:59:59, with a day to spare
 // for any time zone.
