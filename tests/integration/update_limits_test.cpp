@@ -35,23 +35,8 @@ bool has_event(std::vector<probe_event> const& events, std::string const& name)
    return false;
 }
 
-class update_limits_test : public ::testing::Test
+class update_limits_test : public update_host_fixture
 {
-protected:
-   temp_directory dir;
-   update_host host{dir, ZWL_UPDATE_PROBE};
-   std::string const update_file = dir / "Zovik-Wattlane";
-
-   void SetUp() override
-   {
-      ::setenv("TMPDIR", dir.path.c_str(), 1);
-      ::setenv("CURL_CA_BUNDLE", host.certificate().c_str(), 1);
-   }
-
-   // The next fixture makes its directory where this one was made.
-   void TearDown() override { ::setenv("TMPDIR", dir.path.parent_path().c_str(), 1); }
-
-   void use_description(std::string const& url) { ::setenv("ZWL_UPDATE_URL", url.c_str(), 1); }
 };
 
 }  // namespace

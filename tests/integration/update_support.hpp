@@ -271,4 +271,25 @@ inline std::vector<std::string> start_args(probe_event const& start)
    return args;
 }
 
+// A test with its own update host and temporary directory, which the
+// program's update file and the trusted certificate come from.
+class update_host_fixture : public ::testing::Test
+{
+protected:
+   temp_directory dir;
+   update_host host{dir, ZWL_UPDATE_PROBE};
+   std::string const update_file = dir / "Zovik-Wattlane";
+
+   void SetUp() override
+   {
+      ::setenv("TMPDIR", dir.path.c_str(), 1);
+      ::setenv("CURL_CA_BUNDLE", host.certificate().c_str(), 1);
+   }
+
+   // The next fixture makes its directory where this one was made.
+   void TearDown() override { ::setenv("TMPDIR", dir.path.parent_path().c_str(), 1); }
+
+   void use_description(std::string const& url) { ::setenv("ZWL_UPDATE_URL", url.c_str(), 1); }
+};
+
 }  // namespace update_test
