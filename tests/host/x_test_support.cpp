@@ -1,5 +1,6 @@
 #include "x_test_support.hpp"
 #include "host/host_state.hpp"
+#include "tests/x_keymap.hpp"
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -182,33 +183,8 @@ Window x_window_of(window const& win) { return win.host()->x_window; }
 
 void add_keys(std::vector<unsigned long> const& keysyms) {
    x_connection x;
-   Display* d = x.get();
-   if (!d)
-      return;
-   int low = 0, high = 0;
-   XDisplayKeycodes(d, &low, &high);
-   int per_key = 0;
-   KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per_key);
-   auto unused = [&](int code) {
-      for (int i = 0; i < per_key; ++i)
-         if (map[(code - low) * per_key + i] != NoSymbol)
-            return false;
-      return true;
-   };
-   int code = high;
-   for (unsigned long keysym : keysyms) {
-      if (XKeysymToKeycode(d, keysym) != 0)
-         continue;
-      while (code >= low && !unused(code))
-         --code;
-      if (code < low)
-         break;
-      KeySym list[1] = {keysym};
-      XChangeKeyboardMapping(d, code, 1, list, 1);
-      --code;
-   }
-   XFree(map);
-   XSync(d, False);
+   if (Display* d = x.get())
+      add_keysyms_to_unused_keys(d, keysyms);
 }
 
 bool wait_mapped(Window w) {

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
+#include "tests/x_keymap.hpp"
+
 namespace controls_test {
 
 void send_delete_window(std::string const& display, std::string const& window_id)
@@ -62,42 +64,15 @@ void send_button(std::string const& display, std::string const& window_id, int x
 
 namespace controls_test {
 
-// Puts each keysym that no key carries yet on a key of its own, taking the
-// unused keycodes from the top: a keyboard that has these characters, so
-// typing them needs no remapping while the program reads the keys.
 void add_keys(std::string const& display, std::vector<unsigned long> const& keysyms)
 {
    Display* d = XOpenDisplay(display.c_str());
    if (!d)
       throw std::runtime_error("cannot open " + display);
-   int low = 0, high = 0;
-   XDisplayKeycodes(d, &low, &high);
-   int per_key = 0;
-   KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per_key);
-   auto unused = [&](int code) {
-      for (int i = 0; i < per_key; ++i)
-         if (map[(code - low) * per_key + i] != NoSymbol)
-            return false;
-      return true;
-   };
-   int code = high;
-   for (unsigned long keysym : keysyms) {
-      if (XKeysymToKeycode(d, keysym) != 0)
-         continue;
-      while (code >= low && !unused(code))
-         --code;
-      if (code < low) {
-         XFree(map);
-         XCloseDisplay(d);
-         throw std::runtime_error("no unused keycode left");
-      }
-      KeySym list[1] = {keysym};
-      XChangeKeyboardMapping(d, code, 1, list, 1);
-      --code;
-   }
-   XFree(map);
-   XSync(d, False);
+   bool const all = add_keysyms_to_unused_keys(d, keysyms);
    XCloseDisplay(d);
+   if (!all)
+      throw std::runtime_error("no unused keycode left");
 }
 
 }  // namespace controls_test
