@@ -12,12 +12,11 @@
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
-#include "ui/about_box.hpp"
 #include "ui/control_page.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/ui_hooks.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/viewer_windows_handlers.hpp"
-#include "ui/worker_dialogs.hpp"
 
 #include <unistd.h>
 
@@ -54,11 +53,11 @@ void start_update_check(el::view_ptr const& view, bool silent)
 void install_update_hooks()
 {
    auto& hooks = update_hooks<el::view>;
-   hooks.ask_yes_no = ask_yes_no;
-   hooks.error_dialog = error_dialog;
-   hooks.make_alert = make_alert;
+   hooks.ask_yes_no = ui::ask_yes_no;
+   hooks.error_dialog = ui::error_dialog;
+   hooks.make_alert = ui::make_alert;
    hooks.stop_app = stop_app;
-   page_actions.check_for_updates = [](el::view_ptr const& view) {
+   ui::page_actions.check_for_updates = [](el::view_ptr const& view) {
       start_update_check(view, false);
    };
 }
@@ -67,8 +66,8 @@ void install_update_hooks()
 // the program.
 void show_update_failed(el::view_ptr const& view)
 {
-   view->content(background_layer());
-   auto content = message_content(update_failed_text(), el::icons::attention);
+   view->content(ui::background_layer());
+   auto content = ui::message_content(update_failed_text(), el::icons::attention);
    el::open_popup(el::dialog1(*view, content, stop_app), *view);
 }
 
@@ -102,13 +101,13 @@ int main(int argc, char** argv)
 
    if (mode <= update_result::hand_over_started) {
       install_update_hooks();
-      install_connloop_hooks();
+      ui::install_connloop_hooks();
       loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
-         auto handlers = controls_message_handlers(v);
-         viewers::add_viewer_handlers(handlers, v);
+         auto handlers = ui::controls_message_handlers(v);
+         ui::add_viewer_handlers(handlers, v);
          return handlers;
       };
-      page_actions.open_about = [](el::view_ptr const& v) { viewers::show_about_box(*v); };
+      ui::page_actions.open_about = [](el::view_ptr const& v) { ui::show_about_box(*v); };
       start_update_check(view, true);
       std::thread(connloop, view).detach();
    }

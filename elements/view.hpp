@@ -6,6 +6,7 @@
 
 #include "elements/element.hpp"
 #include "elements/layer.hpp"
+#include "elements/view_fwd.hpp"
 #include "host/base_view.hpp"
 #include "host/window.hpp"
 
@@ -115,7 +116,5 @@ private:
    std::size_t redraws_ = 0;
    std::vector<std::shared_ptr<void>> timers_;
 };
-
-using view_ptr = std::shared_ptr<view>;
 
 }  // namespace cycfi::elements

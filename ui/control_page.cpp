@@ -1,3 +1,6 @@
+// The control page's groups, its power-limit boxes, and the rebuilding of
+// the page that never removes a worker's open dialog.
+
 #include "ui/control_page.hpp"
 
 #include "core/request_frame.hpp"
@@ -5,19 +8,19 @@
 #include "core/settings.hpp"
 #include "core/shared_state.hpp"
 #include "elements/align.hpp"
+#include "elements/box.hpp"
 #include "elements/button.hpp"
 #include "elements/group.hpp"
 #include "elements/indirect.hpp"
+#include "elements/input_box.hpp"
 #include "elements/label.hpp"
 #include "elements/layer.hpp"
 #include "elements/margin.hpp"
 #include "elements/size.hpp"
 #include "elements/tile.hpp"
-#include "ui/control_commands.hpp"
-#include "ui/controls_refresh.hpp"
-#include "ui/known_ids_menu.hpp"
-#include "ui/power_limit.hpp"
-#include "ui/serial_entry.hpp"
+#include "elements/view.hpp"
+#include "ui/control_rules.hpp"
+#include "ui/inverter_choice.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/url_opener.hpp"
 
@@ -25,7 +28,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+namespace ui {
 
 control_page_actions page_actions;
 
@@ -33,18 +40,18 @@ namespace {
 
 using button_ptr = std::shared_ptr<el::basic_button>;
 
-el::color to_color(controls::rgba c) { return el::rgba(c.red, c.green, c.blue, c.alpha); }
+el::color to_color(rgba c) { return el::rgba(c.red, c.green, c.blue, c.alpha); }
 
-button_ptr make_button(std::string_view text, controls::rgba colour = controls::colour_default)
+button_ptr make_button(std::string_view text, rgba colour = colour_default)
 {
    return el::share(el::button(std::string(text), 1.0f, to_color(colour)));
 }
 
-button_ptr command_button(controls::command_button const& spec, std::uint8_t flags)
+button_ptr command_button(ui::command_button const& spec, std::uint8_t flags)
 {
    auto b = make_button(spec.label, spec.colour);
    b->on_click = [command = spec.command](bool) { send_request_empty(command); };
-   b->enable(controls::enabled_by(flags, spec.enable_mask));
+   b->enable(enabled_by(flags, spec.enable_mask));
    return b;
 }
 
@@ -60,12 +67,12 @@ el::element_ptr settings_group(el::view_ptr const& view, std::uint8_t flags)
    install_serial_handlers(view);
    apply->on_click = [view](bool) { apply_serial(view, serial_input->second->get_text()); };
    search->on_click = [](bool) {
-      std::uint8_t start = controls::search_start;
+      std::uint8_t start = search_start;
       send_request_u8(command::inverter_search, &start);
    };
-   serial_input->first->enable(controls::enabled_by(flags, controls::serial_box_mask));
-   apply->enable(controls::enabled_by(flags, controls::apply_mask));
-   search->enable(controls::enabled_by(flags, controls::search_mask));
+   serial_input->first->enable(enabled_by(flags, serial_box_mask));
+   apply->enable(enabled_by(flags, apply_mask));
+   search->enable(enabled_by(flags, search_mask));
    auto dropdown = make_known_ids_button(view);
 
    return el::share(el::group(
@@ -83,7 +90,7 @@ el::element_ptr data_group(std::uint8_t flags)
 {
    auto left = std::make_shared<el::vtile_composite>();
    auto right = std::make_shared<el::vtile_composite>();
-   auto buttons = controls::data_buttons();
+   auto buttons = data_buttons();
    for (std::size_t i = 0; i < buttons.size(); ++i) {
       auto cell = el::share(el::margin_top(2.0f, el::halign(0.5f, command_button(buttons[i], flags))));
       (i % 2 == 0 ? left : right)->push_back(cell);
@@ -98,11 +105,11 @@ el::element_ptr data_group(std::uint8_t flags)
 
 el::element_ptr control_group(std::uint8_t flags)
 {
-   auto power = controls::power_buttons();
+   auto power = power_buttons();
    auto on = command_button(power[0], flags);
    auto off = command_button(power[1], flags);
    auto restart = command_button(power[2], flags);
-   bool set_enabled = controls::enabled_by(flags, controls::power_limit_set_mask);
+   bool set_enabled = enabled_by(flags, power_limit_set_mask);
    auto active = make_power_limit_box("Active power limit", command::active_power_limit, set_enabled);
    auto reactive =
       make_power_limit_box("Reactive power limit", command::reactive_power_limit, set_enabled);
@@ -158,9 +165,92 @@ el::element_ptr make_controls(el::view_ptr const& view, std::uint8_t flags)
 
 void show_controls(el::view_ptr const& view, std::uint8_t flags)
 {
-   controls::request_controls(
+   request_controls(
       {ui_mutex, controls_wait_mutex, pending_controls_flags, server_msg_shown},
       [view](std::function<void()> work) { view->post(std::move(work)); },
       [view](std::uint8_t f) { replace_content_on_ui(*view, make_controls(view, f)); },
       flags);
 }
+
+namespace {
+
+void send_power_limit(el::basic_input_box const& box, std::uint8_t command)
+{
+   // An emptied box holds no number: the press is abandoned, nothing is sent.
+   if (auto payload = percent_payload(box.get_text()))
+      send_request_u16(command, payload->data());
+}
+
+}  // namespace
+
+el::element_ptr make_power_limit_box(std::string title, std::uint8_t command, bool set_enabled)
+{
+   auto [display, box] = el::input_box("");
+   auto set = el::share(el::button("Set", 1.0f, el::rgba(0, 0, 1, 0.4f)));
+
+   // The box's own callbacks hold it weakly: a strong hold would keep every
+   // page's boxes alive after the page is gone.
+   std::weak_ptr<el::basic_input_box> weak = box;
+   set->on_click = [box, command](bool) { send_power_limit(*box, command); };
+   box->on_enter = [weak, command](std::string_view) {
+      if (auto b = weak.lock())
+         send_power_limit(*b, command);
+      return true;
+   };
+   box->set_text("100");
+   box->on_text = [weak](std::string_view text) {
+      if (auto b = weak.lock())
+         b->set_text(filter_percent(text));
+   };
+   set->enable(set_enabled);
+
+   return el::share(el::layer(
+      el::valign(0.0f, el::halign(0.5f, el::margin(el::rect{10, 4, 10, 4}, el::label(std::move(title))))),
+      el::margin(10.0f, el::margin_top(20.0f, el::htile(
+         display, el::margin_left(2.0f, el::valign(0.5f, el::label("%"))), el::margin_left(10.0f, set)))),
+      el::frame{}));
+}
+
+namespace {
+
+// UI thread: the claim goes back before the flags are read, so a message 0
+// arriving in between starts a new waiting thread rather than being lost.
+void deferred_controls_on_ui(refresh_state state, show_function const& show)
+{
+   state.wait_claim.release();
+   show(state.pending_flags.load());
+}
+
+void start_waiting_thread(refresh_state state, post_function post,
+                          show_function show)
+{
+   try {
+      std::thread([state, post = std::move(post), show = std::move(show)] {
+         std::lock_guard lock(state.ui_mutex);
+         post([state, show] { deferred_controls_on_ui(state, show); });
+      }).detach();
+   }
+   catch (std::system_error const&) {
+      // No thread: give the claim back so the next message 0 tries again.
+      state.wait_claim.release();
+      throw;
+   }
+}
+
+}  // namespace
+
+void request_controls(refresh_state state, post_function post,
+                      show_function show, std::uint8_t flags)
+{
+   std::unique_lock lock(state.ui_mutex, std::try_to_lock);
+   state.server_msg_shown.store(false);
+   if (lock.owns_lock()) {
+      post([show = std::move(show), flags] { show(flags); });
+      return;
+   }
+   state.pending_flags.store(flags);
+   if (state.wait_claim.try_acquire())
+      start_waiting_thread(state, std::move(post), std::move(show));
+}
+
+}  // namespace ui

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace viewers {
+namespace ui {
 
 // The whole text: one section per library, its name on the first line,
 // sections set apart by three empty lines, one line per paragraph.
@@ -21,4 +21,4 @@ struct licence_package {
 };
 std::span<licence_package const> licence_packages();
 
-}  // namespace viewers
+}  // namespace ui

@@ -4,13 +4,14 @@
 #include "elements/dialog.hpp"
 #include "elements/theme.hpp"
 #include "ui/control_page.hpp"
-#include "ui/inverter_selector.hpp"
-#include "ui/serial_entry.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/inverter_choice.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/url_opener.hpp"
-#include "ui/worker_dialogs.hpp"
 
 #include <mutex>
+
+namespace ui {
 
 namespace {
 
@@ -91,3 +92,5 @@ void install_connloop_hooks()
       clear_serial_input();
    };
 }
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace ui {
+
 namespace el = cycfi::elements;
 
 // Connection thread, with ui_mutex held: posts a status page with the text.
@@ -23,3 +25,5 @@ message_handlers controls_message_handlers(el::view_ptr const& view);
 // message_handlers_for, which main composes with the viewers' handlers).
 // Call before the loop starts.
 void install_connloop_hooks();
+
+}  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/ui_state.hpp"
 
+namespace ui {
+
 el::box_element background_box(el::rgba(35 / 255.0f, 35 / 255.0f, 37 / 255.0f, 1.0f));
 
 std::shared_ptr<busy_bar_element> const busy_bar = std::make_shared<busy_bar_element>(
@@ -28,3 +30,5 @@ void show_status_page_on_ui(el::view& view, el::element_ptr const& page)
       return;
    replace_content_on_ui(view, page);
 }
+
+}  // namespace ui

@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+namespace ui {
+
 namespace el = cycfi::elements;
 
 // Its colour is the background of every page and window.
@@ -42,3 +44,5 @@ void replace_content_on_ui(el::view& view, el::element_ptr page);
 // view shows that very page already with nothing over it; then the screen
 // would not change, and nothing is laid out or redrawn.
 void show_status_page_on_ui(el::view& view, el::element_ptr const& page);
+
+}  // namespace ui

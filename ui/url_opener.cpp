@@ -9,6 +9,8 @@
 
 extern char** environ;
 
+namespace ui {
+
 namespace {
 
 // Reaps the opener so it leaves no zombie; the program never looks at its
@@ -55,3 +57,5 @@ void open_url(char const* text, std::uint16_t length)
    if (rc == 0)
       reap_later(child);
 }
+
+}  // namespace ui

@@ -7,6 +7,10 @@
 
 #include "core/url_filter.hpp"
 
+namespace ui {
+
 // Takes exactly `length` bytes (no NUL needed). A rejected text is dropped
 // without notice; the opener is not waited for and leaves no zombie.
 void open_url(char const* text, std::uint16_t length);
+
+}  // namespace ui

@@ -1,18 +1,27 @@
+// The viewer windows, the table viewer and the alarm viewer.
+
 #include "ui/viewer_windows.hpp"
 
 #include "core/senders.hpp"
+#include "elements/align.hpp"
 #include "elements/button.hpp"
+#include "elements/group.hpp"
+#include "elements/label.hpp"
+#include "elements/list.hpp"
 #include "elements/margin.hpp"
 #include "elements/scroller.hpp"
+#include "elements/size.hpp"
 #include "elements/tile.hpp"
+#include "elements/view.hpp"
 #include "host/screen.hpp"
 #include "ui/ui_state.hpp"
 
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <unordered_map>
 
-namespace viewers {
+namespace ui {
 
 std::unordered_map<int, el::view_ptr> viewer_windows;
 
@@ -118,4 +127,125 @@ void open_table_window(std::string const& title, el::element_ptr content, bool r
    win.size({win.size().x, viewer_window_height()});
 }
 
-}  // namespace viewers
+namespace {
+
+// Keeps a section's rows clear of the heading that the group draws over
+// the top of its content.
+constexpr el::rect section_rows_margin = {0, 30, 0, 8};
+
+el::element_ptr make_section(table_section_rows const& section)
+{
+   // The composer owns its copy of the rows; rows are built on demand.
+   auto rows = std::make_shared<std::vector<table_row> const>(section.rows);
+   auto composer = el::make_cell_composer(
+      rows->size(), [rows](std::size_t index) { return compose_table_row(*rows, index); });
+   auto rows_list = el::share(el::list(composer, true));
+   return el::share(el::margin(
+      el::rect{20, 20, 20, 5},
+      el::group(section.name, el::margin(section_rows_margin, el::hmin_size(250, rows_list)))));
+}
+
+}  // namespace
+
+el::element_ptr compose_table_row(std::vector<table_row> const& rows, std::size_t index)
+{
+   auto const& row = rows.at(index);
+   return el::share(el::margin(
+      el::rect{20, 2, 20, 2},
+      el::htile(el::share(el::halign(0.0f, el::label(row.name))),
+                el::share(el::halign(1.0f, el::label(row.value))))));
+}
+
+el::element_ptr make_table_content(std::vector<table_section_rows> const& sections)
+{
+   auto content = std::make_shared<el::vtile_composite>();
+   content->reserve(sections.size());
+   for (auto const& section : sections)
+      content->push_back(make_section(section));
+   return content;
+}
+
+void update_table_window(el::view& view, el::element_ptr content, el::element_ptr button)
+{
+   set_table_screen(view, std::move(content), std::move(button));
+}
+
+void show_table(table_message const& table, el::element_ptr content)
+{
+   if (table.window_id != 0 && table.refresh) {
+      auto it = viewer_windows.find(table.window_id);
+      if (it != viewer_windows.end()) {
+         update_table_window(*it->second, std::move(content),
+                             make_refresh_button(table.refresh_command, table.window_id));
+         return;
+      }
+   }
+   // A window that is not open (or was just closed) is no failure: the
+   // table opens in a new window with an id of its own.
+   open_table_window(table.title, std::move(content), table.refresh, table.refresh_command);
+}
+
+void table_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view)
+{
+   auto table = read_table_message(payload, length);
+   if (!table)
+      return;
+   auto content = make_table_content(table->sections);
+   // The rows live on in the composers; the posted body needs only the
+   // window's particulars.
+   table->sections.clear();
+   view->post([table = std::move(*table), content = std::move(content)] {
+      show_table(table, content);
+   });
+}
+
+namespace {
+
+// The views of open alarm windows, under a number of their own. Nothing
+// else refers to an alarm window, so its view is released when the user
+// closes it.
+std::unordered_map<std::uint64_t, el::view_ptr> alarm_views;
+std::uint64_t alarm_windows_opened = 0;
+
+}  // namespace
+
+el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_t index)
+{
+   auto const& row = rows.at(index);
+   // The columns follow each other 50 pixels apart and the message takes
+   // the rest of the row, so rows whose start and end texts have one width
+   // (the server's time stamps) line their columns up.
+   return el::share(el::margin(
+      el::rect{20, 2, 20, 2},
+      el::htile(hstretch(0, el::label(row.start)),
+                hstretch(0, el::margin_left(50, el::label(row.end))),
+                el::margin_left(50, el::halign(0.0f, el::label(row.message))))));
+}
+
+el::element_ptr make_alarm_list(std::vector<alarm_row> rows)
+{
+   auto owned = std::make_shared<std::vector<alarm_row> const>(std::move(rows));
+   auto composer = el::make_cell_composer(
+      owned->size(), [owned](std::size_t index) { return compose_alarm_row(*owned, index); });
+   return el::share(el::margin(20, el::list(composer, true)));
+}
+
+void open_alarm_viewer(el::element_ptr list)
+{
+   auto key = ++alarm_windows_opened;
+   auto view = open_viewer_window("Alarm-Viewer", [key] { alarm_views.erase(key); }).view;
+   alarm_views.emplace(key, view);
+   view->content(el::vscroller(el::hold(std::move(list))), background_layer());
+}
+
+void alarm_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view)
+{
+   auto rows = read_alarm_message(payload, length);
+   if (!rows)
+      return;
+   // An empty list still opens its window: the user asked for the alarms
+   // and sees that there are none.
+   view->post([list = make_alarm_list(std::move(*rows))] { open_alarm_viewer(list); });
+}
+
+}  // namespace ui

@@ -1,21 +1,31 @@
+// The viewer windows beside the main window: the table viewers of server
+// message 3 (registered under a window id that later tables name) and the
+// alarm viewers of message 6, the windows' opening and keeping, and the
+// layout helper of their rows.
+#pragma once
+
+#include "elements/element.hpp"
+#include "elements/indirect.hpp"
+#include "elements/proxy.hpp"
+#include "elements/view_fwd.hpp"
+#include "host/window.hpp"
+#include "ui/message_readers.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ui {
+
+namespace el = cycfi::elements;
+
 // Secondary top-level windows beside the main window: the table viewers,
 // each registered under a random window id that its "Refresh" button sends
 // and that later table messages name, and the keeping of their window
 // objects until the host has finished closing them. UI thread only.
-#pragma once
-
-#include "elements/element.hpp"
-#include "elements/view.hpp"
-#include "host/window.hpp"
-
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <unordered_map>
-
-namespace viewers {
-
-namespace el = cycfi::elements;
 
 // Open table-viewer windows: window id (never 0) to the window's view. The
 // map holds the only lasting reference to each view; a window's entry
@@ -66,4 +76,68 @@ void set_table_screen(el::view& view, el::element_ptr content, el::element_ptr b
 // or 600 when the screen cannot be measured. Measured once per run.
 float viewer_window_height();
 
-}  // namespace viewers
+// Server message 3: a table shown in a viewer window of its own, or in
+// place of the contents of the open viewer window the message names.
+
+// Connection thread: reads the table, builds its contents and posts their
+// showing to the UI thread through view (the main view). A payload that
+// does not parse is dropped without notice.
+void table_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view);
+
+// Any thread (the elements are new): the table's contents, one group per
+// section, each group's rows composed only when its list shows them.
+el::element_ptr make_table_content(std::vector<table_section_rows> const& sections);
+
+// UI thread, called by a section's list: the row element of rows[index].
+el::element_ptr compose_table_row(std::vector<table_row> const& rows, std::size_t index);
+
+// UI thread: the open window's view gets new contents and a new button; its
+// title, size and id stay.
+void update_table_window(el::view& view, el::element_ptr content, el::element_ptr button);
+
+// UI thread: what a table message does once it reaches the UI thread: an
+// update of the open window it names, or a new window.
+void show_table(table_message const& table, el::element_ptr content);
+
+// Server message 6: a list of alarms shown in an "Alarm-Viewer" window of
+// its own. Alarm windows have no id and are never updated.
+
+// Connection thread: reads the alarms, builds the list and posts the
+// opening of its window through view (the main view). A payload that does
+// not parse, or whose root is no array, opens nothing.
+void alarm_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view);
+
+// Any thread (the elements are new): the scrolling list's subject, rows
+// composed only when they show.
+el::element_ptr make_alarm_list(std::vector<alarm_row> rows);
+
+// UI thread, called by the list: start, end and message side by side.
+el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_t index);
+
+// UI thread: a new "Alarm-Viewer" window showing the list.
+void open_alarm_viewer(el::element_ptr list);
+
+// A layout helper of the viewer windows: sets how much of a row's spare
+// width an element takes, whatever its subject would take. The alarm rows
+// give all of it to the message, so the start and end columns keep their
+// place from row to row.
+
+template <typename Subject>
+class hstretch_element : public el::proxy<Subject> {
+public:
+   hstretch_element(float stretch, Subject subject)
+    : el::proxy<Subject>(std::move(subject)), stretch_(stretch) {}
+   el::view_stretch stretch() const override { return {stretch_, this->subject().stretch().y}; }
+
+private:
+   float stretch_;
+};
+
+template <typename S>
+auto hstretch(float stretch, S&& s)
+{
+   return hstretch_element<el::detail::subject_t<S>>(stretch,
+                                                      el::detail::to_subject(std::forward<S>(s)));
+}
+
+}  // namespace ui

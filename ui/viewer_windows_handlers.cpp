@@ -1,11 +1,9 @@
 #include "ui/viewer_windows_handlers.hpp"
 
-#include "ui/alarm_viewer.hpp"
-#include "ui/form_dialog.hpp"
-#include "ui/selection_dialog.hpp"
-#include "ui/table_viewer.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/viewer_windows.hpp"
 
-namespace viewers {
+namespace ui {
 
 namespace {
 
@@ -27,4 +25,4 @@ void add_viewer_handlers(message_handlers& handlers, cycfi::elements::view_ptr c
    handlers.form = [view](payload_view p) { request_input(p.data(), length_of(p), view); };
 }
 
-}  // namespace viewers
+}  // namespace ui

@@ -5,10 +5,10 @@
 #include "core/message_dispatch.hpp"
 #include "elements/view.hpp"
 
-namespace viewers {
+namespace ui {
 
 // Sets the four handlers; each runs on the connection thread and posts to
 // view (the main view).
 void add_viewer_handlers(message_handlers& handlers, cycfi::elements::view_ptr const& view);
 
-}  // namespace viewers
+}  // namespace ui

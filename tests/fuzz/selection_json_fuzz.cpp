@@ -2,12 +2,12 @@
 // JSON) read into the dialog's texts, menu and answers.
 #include <cstdlib>
 
-#include "ui/selection_dialog_json.hpp"
+#include "ui/message_readers.hpp"
 #include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-   auto const request = viewers::read_selection_message(data, size);
+   auto const request = ui::read_selection_message(data, size);
    if (!request)
       return 0;
    require(size > 0 && request->answer_command == data[0]);

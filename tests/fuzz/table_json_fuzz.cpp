@@ -3,22 +3,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/server_json.hpp"
-#include "ui/table_viewer_json.hpp"
+#include "ui/message_readers.hpp"
 #include "tests/fuzz/require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-   auto const table = viewers::read_table_message(data, size);
+   auto const table = ui::read_table_message(data, size);
    rapidjson::Document doc;
-   bool const object = viewers::parse_server_json(data, size, doc) && doc.IsObject();
+   bool const object = ui::parse_server_json(data, size, doc) && doc.IsObject();
    // Every object is a table; nothing else is.
    require(table.has_value() == object);
    if (!table)
       return 0;
    // A window is named only together with its refresh command.
    require(table->window_id == 0 || table->refresh);
-   auto const* sections = viewers::find_member(doc, "d");
+   auto const* sections = ui::find_member(doc, "d");
    if (sections && sections->IsObject()) {
       require(table->sections.size() == sections->MemberCount());
       std::size_t i = 0;
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
    if (size >= sizeof(float)) {
       float value;
       std::memcpy(&value, data, sizeof value);
-      require(!viewers::format_table_number(value).empty());
+      require(!ui::format_table_number(value).empty());
    }
    return 0;
 }

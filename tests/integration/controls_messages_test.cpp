@@ -3,7 +3,7 @@
 // worker's question is open.
 #include "controls_layout.hpp"
 
-#include "ui/status_texts.hpp"
+#include "ui/control_rules.hpp"
 
 using namespace controls_test;
 
@@ -21,7 +21,7 @@ protected:
 
    bool status_shown(std::uint16_t code)
    {
-      std::string text(controls::status_text(code));
+      std::string text(ui::status_text(code));
       return shows([&](image const& img) {
          return blue_at(img, dialog_ok) && shows_text(img, dialog_text_line, text);
       });

@@ -42,7 +42,7 @@ TEST(licence_of_the_program, the_executable_carries_the_text_and_no_packaging_fi
 {
    ASSERT_TRUE(std::filesystem::exists(program));
    auto const bytes = file_bytes(program);
-   auto const& text = viewers::licence_text();
+   auto const& text = ui::licence_text();
    ASSERT_FALSE(text.empty());
    // The text as one piece, ended by the literal's zero byte.
    EXPECT_NE(bytes.find(text + '\0'), std::string::npos);
@@ -72,7 +72,7 @@ TEST(licence_of_the_program, names_the_libraries_the_executable_contains)
       EXPECT_NE(symbols.find(ns), std::string::npos) << ns;
 
    std::vector<std::string> names;
-   for (auto const& p : viewers::licence_packages())
+   for (auto const& p : ui::licence_packages())
       names.emplace_back(p.name);
    EXPECT_EQ(names, (std::vector<std::string>{"Botan", "curl", "rapidjson", "asio"}));
 }

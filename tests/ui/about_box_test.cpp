@@ -1,6 +1,6 @@
 // The About content: its rows, the maker's notice from the settings, and the
 // licence text in a read-only box at least 600 wide that scrolls to its end.
-#include "ui/about_box.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/licence.hpp"
 #include "../elements/harness.hpp"
 #include "element_tree.hpp"
@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::find_all;
 namespace el = cycfi::elements;
 

@@ -1,10 +1,10 @@
 // The alarm message read into rows of start, end and message texts.
-#include "ui/alarm_viewer_json.hpp"
+#include "ui/message_readers.hpp"
 #include "payload_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::bytes;
 
 namespace {

@@ -1,6 +1,6 @@
 // The alarm list on an off-screen view: three columns 50 pixels apart,
 // rows composed only when they show, also while a long list scrolls.
-#include "ui/alarm_viewer.hpp"
+#include "ui/viewer_windows.hpp"
 #include "../elements/harness.hpp"
 #include "element_tree.hpp"
 
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::find_all;
 namespace el = cycfi::elements;
 

@@ -1,8 +1,8 @@
 // Which controls of the built control page each flags byte enables, and
 // what the command buttons send.
-#include "ui/control_commands.hpp"
+#include "ui/control_rules.hpp"
 #include "ui/control_page.hpp"
-#include "ui/serial_entry.hpp"
+#include "ui/inverter_choice.hpp"
 #include "ui/ui_state.hpp"
 
 #include "element_tree.hpp"
@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 #include <string>
+
+using namespace ui;
 
 namespace {
 
@@ -102,16 +104,16 @@ TEST(ControlFlags, ButtonsSendTheirCommandBytes)
       {"Update dongle BL", 250}, {"Turn on", 1}, {"Turn off", 2},
       {"Restart", 3}};
    std::map<std::string, int> actual;
-   for (auto const& b : controls::data_buttons())
+   for (auto const& b : ui::data_buttons())
       actual[std::string(b.label)] = b.command;
-   for (auto const& b : controls::power_buttons())
+   for (auto const& b : ui::power_buttons())
       actual[std::string(b.label)] = b.command;
    EXPECT_EQ(actual, expected);
 }
 
 TEST(ControlFlags, DataColumnsKeepTheirTopToBottomOrder)
 {
-   auto data = controls::data_buttons();
+   auto data = ui::data_buttons();
    std::vector<std::string> left, right;
    for (std::size_t i = 0; i < data.size(); ++i)
       (i % 2 == 0 ? left : right).emplace_back(data[i].label);

@@ -1,4 +1,4 @@
-#include "ui/controls_refresh.hpp"
+#include "ui/control_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ protected:
 
    void message0(std::uint8_t flags)
    {
-      controls::request_controls(
+      ui::request_controls(
          {ui_mutex, claim, pending, msg_shown},
          [this](std::function<void()> w) { ui.post(std::move(w)); },
          [this](std::uint8_t f) { built.push_back(f); }, flags);

@@ -1,11 +1,11 @@
 // The form message read into questions, the answer box's filters, and the
 // answers encoded as the server reads them.
-#include "ui/form_dialog_json.hpp"
+#include "ui/message_readers.hpp"
 #include "payload_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::bytes;
 
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/inverter_entries.hpp"
+#include "ui/inverter_choice.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using controls::add_inverter_entry;
-using controls::inverter_row_text;
+using ui::add_inverter_entry;
+using ui::inverter_row_text;
 
 inverter_id const roof_id = {0x11, 0x60, 0x12, 0x34, 0x56, 0x78};
 
@@ -57,16 +57,16 @@ TEST(KnownIds, OneItemPerIdInListOrderRepeatsKept)
                                     0x10, 0xAB, 0x00, 0x00, 0x00, 0x01,
                                     0x11, 0x60, 0x12, 0x34, 0x56, 0x78,
                                     0x20, 0x00, 0x00, 0x00, 0x00, 0x02};
-   auto texts = controls::known_id_texts(ids);
+   auto texts = ui::known_id_texts(ids);
    EXPECT_EQ(texts, (std::vector<std::string>{"116012345678", "10AB00000001",
                                               "116012345678", "200000000002"}));
-   EXPECT_TRUE(controls::known_id_texts({}).empty());
+   EXPECT_TRUE(ui::known_id_texts({}).empty());
 }
 
 TEST(KnownIds, SerialClassIdsShowAsSerialTexts)
 {
    std::vector<std::uint8_t> ids = {0x28, 0x01, 0x02, 0x03, 0x04, 0x05};
-   auto texts = controls::known_id_texts(ids);
+   auto texts = ui::known_id_texts(ids);
    ASSERT_EQ(texts.size(), 1u);
    EXPECT_EQ(texts[0].size(), 13u);
    EXPECT_EQ(texts[0][0], 'A');
@@ -88,11 +88,11 @@ TEST(SerialPick, ThePickedTextGoesThroughTheBoxFilterBeforeSubmission)
       {"116012345678 Roof", "116012345678", true},
    };
    for (auto const& c : cases) {
-      auto pick = controls::pick_serial(c.picked);
+      auto pick = ui::pick_serial(c.picked);
       EXPECT_EQ(pick.box_text, c.box) << c.picked;
       EXPECT_EQ(pick.id.has_value(), c.valid) << c.picked;
    }
-   auto pick = controls::pick_serial("116012345678");
+   auto pick = ui::pick_serial("116012345678");
    ASSERT_TRUE(pick.id);
    EXPECT_EQ(*pick.id, roof_id);
 }
@@ -100,9 +100,9 @@ TEST(SerialPick, ThePickedTextGoesThroughTheBoxFilterBeforeSubmission)
 TEST(SerialPick, ASerialTextShownForAnIdSelectsThatId)
 {
    inverter_id const id = {0x28, 0x12, 0x34, 0x05, 0x67, 0x89};
-   auto shown = controls::known_id_texts(id);
+   auto shown = ui::known_id_texts(id);
    ASSERT_EQ(shown.size(), 1u);
-   auto pick = controls::pick_serial(shown[0]);
+   auto pick = ui::pick_serial(shown[0]);
    EXPECT_EQ(pick.box_text, shown[0]);
    ASSERT_TRUE(pick.id);
    EXPECT_EQ(*pick.id, id);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace viewers;
+using namespace ui;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/percent_text.hpp"
+#include "ui/control_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(PercentFilter, KeepsAWholePercentageOfAtMostThreeDigits)
       {"\xc3\xa9" "1", ""},
    };
    for (auto const& c : cases)
-      EXPECT_EQ(controls::filter_percent(c.typed), c.kept) << c.typed;
+      EXPECT_EQ(ui::filter_percent(c.typed), c.kept) << c.typed;
 }
 
 TEST(PercentPayload, IsTheValueTimesTenBigEndian)
@@ -30,7 +30,7 @@ TEST(PercentPayload, IsTheValueTimesTenBigEndian)
       {"0", 0x00, 0x00}, {"000", 0x00, 0x00}, {"099", 0x03, 0xDE},
    };
    for (auto const& c : cases) {
-      auto payload = controls::percent_payload(c.text);
+      auto payload = ui::percent_payload(c.text);
       ASSERT_TRUE(payload) << c.text;
       EXPECT_EQ((*payload)[0], c.high) << c.text;
       EXPECT_EQ((*payload)[1], c.low) << c.text;
@@ -39,8 +39,8 @@ TEST(PercentPayload, IsTheValueTimesTenBigEndian)
 
 TEST(PercentPayload, NoNumberSendsNothing)
 {
-   EXPECT_FALSE(controls::percent_payload(""));
-   EXPECT_FALSE(controls::percent_payload("x"));
+   EXPECT_FALSE(ui::percent_payload(""));
+   EXPECT_FALSE(ui::percent_payload("x"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The selector's list row, drawn on an image surface.
-#include "ui/selectable_listitem.hpp"
+#include "ui/inverter_choice.hpp"
 
 #include "elements/canvas.hpp"
 #include "elements/context.hpp"
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+
+using namespace ui;
 
 namespace {
 

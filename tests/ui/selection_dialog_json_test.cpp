@@ -1,10 +1,10 @@
 // The selection message read into its command byte, texts and options.
-#include "ui/selection_dialog_json.hpp"
+#include "ui/message_readers.hpp"
 #include "payload_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::bytes;
 
 namespace {

@@ -1,16 +1,12 @@
 // The malformed payloads that every JSON reader of the server's messages
 // must drop without a message, and the forms that must still parse.
 #include "core/json_reader.hpp"
-#include "ui/alarm_viewer_json.hpp"
-#include "ui/form_dialog_json.hpp"
-#include "ui/selection_dialog_json.hpp"
-#include "ui/server_json.hpp"
-#include "ui/table_viewer_json.hpp"
+#include "ui/message_readers.hpp"
 #include "payload_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::bytes;
 
 namespace {

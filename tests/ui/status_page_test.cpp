@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+using namespace ui;
+
 namespace {
 
 namespace el = cycfi::elements;

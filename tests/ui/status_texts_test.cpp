@@ -1,4 +1,4 @@
-#include "ui/status_texts.hpp"
+#include "ui/control_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ TEST(StatusTexts, CodesZeroToSevenHaveTheirOwnTextOthersNone)
 {
    std::set<std::string> seen;
    for (std::uint16_t code = 0; code < 8; ++code) {
-      auto text = controls::status_text(code);
+      auto text = ui::status_text(code);
       EXPECT_FALSE(text.empty()) << code;
       EXPECT_TRUE(seen.emplace(text).second) << "repeated text for " << code;
    }
    for (std::uint16_t code : {8, 9, 255, 256, 65535})
-      EXPECT_TRUE(controls::status_text(code).empty()) << code;
+      EXPECT_TRUE(ui::status_text(code).empty()) << code;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The table message read into title, sections, rows, window id and refresh.
-#include "ui/table_viewer_json.hpp"
+#include "ui/message_readers.hpp"
 #include "payload_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::bytes;
 
 namespace {

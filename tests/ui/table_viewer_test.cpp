@@ -1,7 +1,6 @@
 // The table's contents on an off-screen view: one group per section, rows
 // composed only when they show, also while a long table scrolls,
 // and the texts each row shows.
-#include "ui/table_viewer.hpp"
 #include "ui/viewer_windows.hpp"
 #include "../elements/harness.hpp"
 #include "element_tree.hpp"
@@ -10,7 +9,7 @@
 
 #include <cmath>
 
-using namespace viewers;
+using namespace ui;
 using viewers::test::find_all;
 namespace el = cycfi::elements;
 

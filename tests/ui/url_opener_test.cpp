@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+using namespace ui;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

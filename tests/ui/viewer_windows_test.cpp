@@ -4,14 +4,13 @@
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "ui/table_viewer.hpp"
 #include "ui/viewer_windows.hpp"
 #include "x_session.hpp"
 
 #include <set>
 #include <unistd.h>
 
-using namespace viewers;
+using namespace ui;
 using namespace viewers::test;
 
 namespace {

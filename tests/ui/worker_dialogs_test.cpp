@@ -1,6 +1,6 @@
 // The dialogs that worker threads ask for, on an off-screen view of the main
 // window's size whose loop the test runs as the UI thread.
-#include "ui/worker_dialogs.hpp"
+#include "ui/dialogs.hpp"
 
 #include "core/shared_state.hpp"
 #include "tests/elements/harness.hpp"
@@ -9,6 +9,7 @@
 
 #include <future>
 
+using namespace ui;
 using namespace std::chrono_literals;
 
 namespace {

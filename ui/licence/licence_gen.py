@@ -207,7 +207,7 @@ def main(argv):
 // the libraries this program contains. Do not edit.
 #include "ui/licence.hpp"
 
-namespace viewers {{
+namespace ui {{
 
 std::string const& licence_text()
 {{
@@ -224,7 +224,7 @@ std::span<licence_package const> licence_packages()
    return list;
 }}
 
-}}  // namespace viewers
+}}  // namespace ui
 """
     tmp = output + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:

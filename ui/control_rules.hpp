@@ -1,13 +1,19 @@
-// What the control page's controls send and which capability flag enables
-// them, kept as data: the page builder reads its masks from here only.
-// Pure data and lookups; any thread.
+// The control page's rules as data: what each control sends and which
+// capability flag enables it, the percentage boxes' rule and payload, and the
+// texts of the server's status codes. Pure data and functions; any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
-namespace controls {
+namespace ui {
+
+// What the control page's controls send and which capability flag enables
+// them, kept as data: the page builder reads its masks from here only.
 
 // Bits of the capability flags byte of server message 0.
 enum flag : std::uint8_t {
@@ -62,4 +68,22 @@ constexpr bool enabled_by(std::uint8_t flags, std::uint8_t mask)
    return mask == always_enabled || (flags & mask) != 0;
 }
 
-}  // namespace controls
+// The rule for the power-limit percentage boxes: a whole percentage from 0
+// to 100 in at most three digits, and its request payload.
+
+// The text a percentage box keeps after the user changed it to `reported`:
+// the leading digits of its first three bytes, capped at "100".
+std::string filter_percent(std::string_view reported);
+
+// The two payload bytes of request 13 or 17 for the box's text: the
+// percentage times ten, big-endian. Empty when the text holds no number.
+std::optional<std::array<std::uint8_t, 2>> percent_payload(std::string_view text);
+
+// The texts of the status codes 0 to 7 that the server sends in message 2.
+
+constexpr std::size_t status_code_count = 8;
+
+// The text of a status code, or an empty view for codes that show nothing.
+std::string_view status_text(std::uint16_t code);
+
+}  // namespace ui
