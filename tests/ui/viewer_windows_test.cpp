@@ -1,18 +1,27 @@
-// Viewer windows on the test command's X server: ids, height, the
+// The viewer windows: on the test command's X server, their ids, height, the
 // map of open windows, updates in place, and many windows opened and closed
-// (run under AddressSanitizer, this is the leak check of the windows).
+// (run under AddressSanitizer, this is the leak check of the windows); on
+// off-screen views, the table's contents and the alarm list.
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
 #include "ui/viewer_windows.hpp"
+#include "../elements/harness.hpp"
+#include "element_tree.hpp"
 #include "x_session.hpp"
 
+#include <cmath>
 #include <set>
 #include <unistd.h>
 
 using namespace ui;
 using namespace viewers::test;
+using viewers::test::find_all;
+namespace el = cycfi::elements;
 
+// Viewer windows on the test command's X server: ids, height, the
+// map of open windows, updates in place, and many windows opened and closed
+// (run under AddressSanitizer, this is the leak check of the windows).
 namespace {
 
 TEST(window_ids, drawn_from_two_values_until_free_and_not_zero)
@@ -167,6 +176,225 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
             x.request_close(w);
       ASSERT_TRUE(wait_until([&] { return open_count() == 0; }));
    });
+}
+
+}  // namespace
+
+// The table's contents on an off-screen view: one group per section, rows
+// composed only when they show, also while a long table scrolls,
+// and the texts each row shows.
+namespace {
+
+std::vector<table_section_rows> sections_of(std::vector<std::size_t> const& row_counts)
+{
+   std::vector<table_section_rows> sections;
+   for (std::size_t s = 0; s < row_counts.size(); ++s) {
+      table_section_rows section{"Section " + std::to_string(s), {}};
+      for (std::size_t i = 0; i < row_counts[s]; ++i)
+         section.rows.push_back({"Row " + std::to_string(i), std::to_string(i) + ".50 V"});
+      sections.push_back(std::move(section));
+   }
+   return sections;
+}
+
+std::size_t composed(std::vector<el::list*> const& lists)
+{
+   std::size_t n = 0;
+   for (auto* l : lists)
+      n += l->composed_count();
+   return n;
+}
+
+// The table screen of a viewer window, off-screen at the window's size.
+struct table_screen {
+   el::view view{el::extent{660, 1014}};
+   el::element_ptr content;
+   el::element_ptr screen;
+   std::vector<el::list*> lists;
+   el::scroller_base* scroller = nullptr;
+
+   explicit table_screen(std::vector<table_section_rows> const& sections)
+    : content(make_table_content(sections)),
+      screen(make_table_screen(content, make_refresh_button(14, 258)))
+   {
+      view.content(screen);
+      lists = find_all<el::list>(*content);
+      auto scrollers = find_all<el::scroller_base>(*screen);
+      if (!scrollers.empty())
+         scroller = scrollers.front();
+      ::test::draw(view);
+   }
+};
+
+TEST(table_content, one_group_per_section_in_order_empty_sections_included)
+{
+   auto content = make_table_content(sections_of({2, 0, 3}));
+   auto lists = find_all<el::list>(*content);
+   ASSERT_EQ(lists.size(), 3u);
+   EXPECT_EQ(lists[0]->size(), 2u);
+   EXPECT_EQ(lists[1]->size(), 0u);
+   EXPECT_EQ(lists[2]->size(), 3u);
+   auto headings = find_all<el::default_heading>(*content);
+   ASSERT_EQ(headings.size(), 3u);
+   EXPECT_EQ(headings[1]->get_text(), "Section 1");
+
+   // A section without rows draws as its heading alone.
+   el::view view(el::extent{660, 600});
+   set_table_screen(view, content, nullptr);
+   EXPECT_NO_THROW(::test::draw(view));
+}
+
+TEST(table_content, rows_show_name_left_and_value_right)
+{
+   auto row = compose_table_row({{"Voltage", "230.00 V"}}, 0);
+   auto labels = find_all<el::default_label_styler>(*row);
+   ASSERT_EQ(labels.size(), 2u);
+   EXPECT_EQ(labels[0]->get_text(), "Voltage");
+   EXPECT_EQ(labels[1]->get_text(), "230.00 V");
+   EXPECT_THROW(compose_table_row({{"a", "b"}}, 1), std::out_of_range);
+
+   // Drawn window-wide, the name's ink starts at the left margin and the
+   // value's ends at the right one, with a gap between them.
+   el::view view(el::extent{660, 40});
+   view.content(compose_table_row({{"Voltage", "230.00 V"}}, 0),
+                el::box_element(el::rgba(0, 0, 0, 1)));
+   ::test::rendering picture(view);
+   std::vector<bool> inked(660);
+   for (int x = 0; x < 660; ++x)
+      for (int y = 0; y < 40; ++y)
+         if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
+            inked[x] = true;
+   int first = 0, last = 659;
+   while (first < 660 && !inked[first])
+      ++first;
+   while (last > 0 && !inked[last])
+      --last;
+   EXPECT_NEAR(first, 20, 3);
+   EXPECT_NEAR(last, 639, 3);
+   int gap = 0, longest_gap = 0;
+   for (int x = first; x <= last; ++x) {
+      gap = inked[x] ? 0 : gap + 1;
+      longest_gap = std::max(longest_gap, gap);
+   }
+   EXPECT_GT(longest_gap, 300);
+}
+
+TEST(table_content, five_thousand_rows_compose_only_what_shows)
+{
+   table_screen screen(sections_of({5000, 3}));
+   auto shown = composed(screen.lists);
+   // About 1014 / 24 rows fit; row 0 is composed once more to measure.
+   EXPECT_LT(shown, 60u);
+   EXPECT_GT(shown, 10u);
+
+   // Scrolling page by page to the end composes the rows on the way only
+   // as they show: each step at most the rows of the span it brings into
+   // view. (How long the draws take is measured in bench/.)
+   auto* scroller = screen.scroller;
+   ASSERT_NE(scroller, nullptr);
+   float const step = 900, height = 1014;
+   float const content = scroller->content_size().y;
+   ASSERT_GT(content, 5000 * 10.0f);
+   std::size_t const per_step = std::size_t(std::ceil((step + height) * 5003 / content)) + 3;
+   int steps = 0;
+   for (float y = step; y < content; y += step, ++steps) {
+      scroller->position({0, y});
+      std::size_t before = composed(screen.lists);
+      ::test::draw(screen.view);
+      EXPECT_LE(composed(screen.lists) - before, per_step) << "at " << y;
+   }
+   EXPECT_GT(steps, 100);
+   EXPECT_EQ(screen.lists[0]->composed_count(), 5000u);  // kept once built
+}
+
+}  // namespace
+
+// The alarm list on an off-screen view: three columns 50 pixels apart,
+// rows composed only when they show, also while a long list scrolls.
+namespace {
+
+std::vector<alarm_row> alarms(std::size_t n)
+{
+   std::vector<alarm_row> rows;
+   for (std::size_t i = 0; i < n; ++i)
+      rows.push_back({"Alarm " + std::to_string(i), "2025-05-02 10:05", "2025-05-01 10:00"});
+   return rows;
+}
+
+// Columns of ink along a rendering's rows [top, bottom).
+std::vector<bool> inked_columns(::test::rendering const& picture, int width, int top, int bottom)
+{
+   std::vector<bool> inked(width);
+   for (int x = 0; x < width; ++x)
+      for (int y = top; y < bottom; ++y)
+         if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
+            inked[x] = true;
+   return inked;
+}
+
+TEST(alarm_list, start_end_and_message_in_columns_fifty_pixels_apart)
+{
+   auto row = compose_alarm_row({{"Grid overvoltage", "2025-05-01 10:05", "2025-05-01 10:00"}}, 0);
+   auto labels = find_all<el::default_label_styler>(*row);
+   ASSERT_EQ(labels.size(), 3u);
+   EXPECT_EQ(labels[0]->get_text(), "2025-05-01 10:00");
+   EXPECT_EQ(labels[1]->get_text(), "2025-05-01 10:05");
+   EXPECT_EQ(labels[2]->get_text(), "Grid overvoltage");
+   EXPECT_THROW(compose_alarm_row({}, 0), std::out_of_range);
+
+   el::view view(el::extent{660, 40});
+   view.content(row, el::box_element(el::rgba(0, 0, 0, 1)));
+   ::test::rendering picture(view);
+   auto inked = inked_columns(picture, 660, 0, 40);
+   // Runs of ink separated by gaps wider than a space: the three columns.
+   std::vector<std::pair<int, int>> runs;
+   int gap = 100;
+   for (int x = 0; x < 660; ++x) {
+      if (inked[x]) {
+         if (gap > 30)
+            runs.push_back({x, x});
+         runs.back().second = x;
+         gap = 0;
+      }
+      else
+         ++gap;
+   }
+   ASSERT_EQ(runs.size(), 3u);
+   EXPECT_NEAR(runs[0].first, 20, 3);
+   // Ink starts a pixel or two inside a label's box.
+   EXPECT_NEAR(runs[1].first - runs[0].second, 50, 6);
+   EXPECT_NEAR(runs[2].first - runs[1].second, 50, 6);
+}
+
+TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
+{
+   el::view view(el::extent{660, 500});
+   auto list = make_alarm_list(alarms(5000));
+   auto screen = el::share(el::vscroller(el::hold(list)));
+   view.content(screen);
+   ::test::draw(view);
+   auto lists = find_all<el::list>(*list);
+   ASSERT_EQ(lists.size(), 1u);
+   EXPECT_EQ(lists[0]->size(), 5000u);
+   EXPECT_LT(lists[0]->composed_count(), 30u);
+
+   // Scrolling page by page composes at most the rows of the span each step
+   // brings into view. (How long the draws take is measured in bench/.)
+   auto scrollers = find_all<el::scroller_base>(*screen);
+   ASSERT_EQ(scrollers.size(), 1u);
+   float const step = 450, height = 500;
+   float const content = scrollers[0]->content_size().y;
+   ASSERT_GT(content, 5000 * 10.0f);
+   std::size_t const per_step = std::size_t(std::ceil((step + height) * 5000 / content)) + 3;
+   int steps = 0;
+   for (float y = step; y < content; y += step, ++steps) {
+      scrollers[0]->position({0, y});
+      std::size_t before = lists[0]->composed_count();
+      ::test::draw(view);
+      EXPECT_LE(lists[0]->composed_count() - before, per_step) << "at " << y;
+   }
+   EXPECT_GT(steps, 200);
+   EXPECT_EQ(lists[0]->composed_count(), 5000u);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
+// The control page's rules: the percentage boxes' filter and payload, and
+// the texts of the server's status codes.
 #include "ui/control_rules.hpp"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -41,6 +46,22 @@ TEST(PercentPayload, NoNumberSendsNothing)
 {
    EXPECT_FALSE(ui::percent_payload(""));
    EXPECT_FALSE(ui::percent_payload("x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusTexts, CodesZeroToSevenHaveTheirOwnTextOthersNone)
+{
+   std::set<std::string> seen;
+   for (std::uint16_t code = 0; code < 8; ++code) {
+      auto text = ui::status_text(code);
+      EXPECT_FALSE(text.empty()) << code;
+      EXPECT_TRUE(seen.emplace(text).second) << "repeated text for " << code;
+   }
+   for (std::uint16_t code : {8, 9, 255, 256, 65535})
+      EXPECT_TRUE(ui::status_text(code).empty()) << code;
 }
 
 }  // namespace
