@@ -1,6 +1,5 @@
 // The control page's groups, its power-limit boxes, and the rebuilding of
 // the page that never removes a worker's open dialog.
-
 #include "ui/control_page.hpp"
 
 #include "core/request_frame.hpp"

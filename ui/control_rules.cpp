@@ -1,5 +1,4 @@
 // The command tables, the percentage rule and the status texts.
-
 #include "ui/control_rules.hpp"
 
 #include "core/request_frame.hpp"

@@ -1,6 +1,5 @@
 // The worker dialogs, the server's selection and form dialogs, and the
 // About box.
-
 #include "ui/dialogs.hpp"
 
 #include "core/senders.hpp"

@@ -1,6 +1,5 @@
 // The serial-number box, the inverter entries, the known-ids drop-down, the
 // inverter selector and its selectable rows.
-
 #include "ui/inverter_choice.hpp"
 
 #include "core/inverter_id.hpp"

@@ -1,6 +1,5 @@
 // The readers of the JSON server messages: the shared parse and lookups,
 // then the table, alarm, selection and form messages.
-
 #include "ui/message_readers.hpp"
 
 #include "core/json_reader.hpp"

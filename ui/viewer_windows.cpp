@@ -1,14 +1,15 @@
 // The viewer windows, the table viewer and the alarm viewer.
-
 #include "ui/viewer_windows.hpp"
 
 #include "core/senders.hpp"
 #include "elements/align.hpp"
 #include "elements/button.hpp"
 #include "elements/group.hpp"
+#include "elements/indirect.hpp"
 #include "elements/label.hpp"
 #include "elements/list.hpp"
 #include "elements/margin.hpp"
+#include "elements/proxy.hpp"
 #include "elements/scroller.hpp"
 #include "elements/size.hpp"
 #include "elements/tile.hpp"
@@ -200,6 +201,29 @@ void table_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_pt
 }
 
 namespace {
+
+// A layout helper of the viewer windows: sets how much of a row's spare
+// width an element takes, whatever its subject would take. The alarm rows
+// give all of it to the message, so the start and end columns keep their
+// place from row to row.
+template <typename Subject>
+class hstretch_element : public el::proxy<Subject> {
+public:
+   hstretch_element(float stretch, Subject subject)
+    : el::proxy<Subject>(std::move(subject)), stretch_(stretch) {}
+   el::view_stretch stretch() const override { return {stretch_, this->subject().stretch().y}; }
+
+private:
+   float stretch_;
+};
+
+template <typename S>
+auto hstretch(float stretch, S&& s)
+{
+   return hstretch_element<el::detail::subject_t<S>>(stretch,
+                                                      el::detail::to_subject(std::forward<S>(s)));
+}
+
 
 // The views of open alarm windows, under a number of their own. Nothing
 // else refers to an alarm window, so its view is released when the user

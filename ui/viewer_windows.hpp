@@ -5,8 +5,6 @@
 #pragma once
 
 #include "elements/element.hpp"
-#include "elements/indirect.hpp"
-#include "elements/proxy.hpp"
 #include "elements/view_fwd.hpp"
 #include "host/window.hpp"
 #include "ui/message_readers.hpp"
@@ -116,28 +114,5 @@ el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_
 
 // UI thread: a new "Alarm-Viewer" window showing the list.
 void open_alarm_viewer(el::element_ptr list);
-
-// A layout helper of the viewer windows: sets how much of a row's spare
-// width an element takes, whatever its subject would take. The alarm rows
-// give all of it to the message, so the start and end columns keep their
-// place from row to row.
-
-template <typename Subject>
-class hstretch_element : public el::proxy<Subject> {
-public:
-   hstretch_element(float stretch, Subject subject)
-    : el::proxy<Subject>(std::move(subject)), stretch_(stretch) {}
-   el::view_stretch stretch() const override { return {stretch_, this->subject().stretch().y}; }
-
-private:
-   float stretch_;
-};
-
-template <typename S>
-auto hstretch(float stretch, S&& s)
-{
-   return hstretch_element<el::detail::subject_t<S>>(stretch,
-                                                      el::detail::to_subject(std::forward<S>(s)));
-}
 
 }  // namespace ui
