@@ -18,9 +18,11 @@
 
 namespace viewers {
 
-std::function<void()> request_input_ok;
-
 namespace {
+
+// The "OK" action of the newest form that opened a dialog. Connection
+// thread only.
+std::function<void()> request_input_ok;
 
 // One form under way, shared by its dialogs and its "OK" action.
 struct form_state {

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-std::vector<std::string> inverter_list;
-std::unordered_map<std::string, std::string> inverter_names;
-
 namespace controls {
 
 bool add_inverter_entry(std::vector<std::string>& list,

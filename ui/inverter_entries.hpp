@@ -1,7 +1,8 @@
 // The inverters the server reported for the selector (message 12), the texts
 // of the known ids for the drop-down (message 11), and what a pick of either
-// puts into the serial-number box. The containers belong to the UI thread;
-// the functions here are pure and work on the containers they are given.
+// puts into the serial-number box. The containers are the UI thread's (see
+// ui/ui_state.hpp); the functions here are pure and work on the containers
+// they are given.
 #pragma once
 
 #include "core/inverter_id.hpp"
@@ -13,11 +14,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// Display texts in arrival order, no repeats. UI thread only.
-extern std::vector<std::string> inverter_list;
-// Display text to row label. UI thread only; keys are exactly inverter_list.
-extern std::unordered_map<std::string, std::string> inverter_names;
 
 namespace controls {
 

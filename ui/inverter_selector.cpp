@@ -16,6 +16,7 @@
 #include "ui/inverter_entries.hpp"
 #include "ui/selectable_listitem.hpp"
 #include "ui/serial_entry.hpp"
+#include "ui/ui_state.hpp"
 
 namespace {
 

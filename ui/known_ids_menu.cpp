@@ -1,12 +1,12 @@
 #include "ui/known_ids_menu.hpp"
 
-#include "core/shared_state.hpp"
 #include "elements/box.hpp"
 #include "elements/layer.hpp"
 #include "elements/theme.hpp"
 #include "elements/tile.hpp"
 #include "ui/inverter_entries.hpp"
 #include "ui/serial_entry.hpp"
+#include "ui/ui_state.hpp"
 
 std::shared_ptr<el::basic_button_menu> make_known_ids_button(el::view_ptr const& view)
 {

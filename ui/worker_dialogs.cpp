@@ -1,6 +1,6 @@
 #include "ui/worker_dialogs.hpp"
 
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 #include "elements/align.hpp"
 #include "elements/canvas.hpp"
 #include "elements/dialog.hpp"

@@ -2,7 +2,7 @@
 // window's size whose loop the test runs as the UI thread.
 #include "ui/worker_dialogs.hpp"
 
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 #include "tests/elements/harness.hpp"
 
 #include <gtest/gtest.h>
