@@ -79,7 +79,7 @@ message_table main_view_messages(el::view_ptr const& view)
       {message::table, rule::any,
        [view](payload_view p) { viewers::table_viewer(p.data(), length_of(p), view); }},
       {message::busy, rule::exactly_1,
-       [view](payload_view p) { post_busy(view, p); }},
+       [view](payload_view p) { post_busy(view, p[0] == 1); }},
       {message::selection_dialog, rule::any,
        [view](payload_view p) { viewers::power_selector(p.data(), length_of(p), view); }},
       {message::alarms, rule::any,

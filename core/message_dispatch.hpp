@@ -51,18 +51,21 @@ struct message_row {
 // counts). A type without a row, or whose handler is empty, is ignored.
 using message_table = std::vector<message_row>;
 
-// True when a payload of this length keeps the rule.
+// True when a payload of this length keeps the rule. Any thread.
 bool message_length_ok(length_rule rule, std::size_t length);
 
-// True when the table handles a message of this type and payload length.
+// True when the table has a row for the type and the length keeps its rule.
+// Any thread.
 bool message_length_ok(message_table const& table, std::uint8_t type, std::size_t length);
 
 // Hands one application message to its row's handler. A message of a type
 // without a row, that breaks its row's length rule, or whose handler is
 // empty is ignored. Exceptions of a handler pass to the caller (the stream
-// parser abandons that message and goes on).
+// parser abandons that message and goes on). Connection thread.
 void dispatch_server_message(message_table const& table, std::uint8_t type,
                              payload_view payload);
+
+// The readers below are pure; any thread.
 
 // Message 2: the code is in the first two of the four bytes, big-endian.
 std::uint16_t status_code_of(payload_view payload);

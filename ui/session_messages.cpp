@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-void post_busy(el::view_ptr const& view, payload_view payload)
+void post_busy(el::view_ptr const& view, bool active)
 {
-   bool active = payload[0] == 1;
    view->post([view, active] {
       if (auto change = busy_bar_change(active, busy_bar->value()))
          busy_bar->value(*change, *view);

@@ -10,9 +10,9 @@
 
 namespace el = cycfi::elements;
 
-// Message 4: the byte 1 starts an idle indicator, any other byte stops a
-// running one (busy_bar_change).
-void post_busy(el::view_ptr const& view, payload_view payload);
+// Message 4: active (the byte 1) starts an idle indicator, inactive (any
+// other byte) stops a running one (busy_bar_change).
+void post_busy(el::view_ptr const& view, bool active);
 
 // Message 11: the ids become known_ids.
 void post_known_ids(el::view_ptr const& view, payload_view ids);
