@@ -30,6 +30,42 @@ char const* chars_of(payload_view payload)
    return reinterpret_cast<char const*>(payload.data());
 }
 
+}  // namespace
+
+// One row per message type, in type order. Each handler runs on the
+// connection thread and hands the message to the function that does its
+// work; those that touch the screen post it to the UI thread.
+message_table main_view_messages(el::view_ptr const& view)
+{
+   using rule = length_rule;
+   return {
+      {message::capability_flags, rule::exactly_1,
+       [view](payload_view p) { show_controls(view, p[0]); }},
+      {message::status_code, rule::exactly_4,
+       [view](payload_view p) { show_server_msg(view, status_code_of(p)); }},
+      {message::table, rule::any,
+       [view](payload_view p) { viewers::table_viewer(p.data(), length_of(p), view); }},
+      {message::busy, rule::exactly_1,
+       [view](payload_view p) { post_busy(view, p[0] == 1); }},
+      {message::selection_dialog, rule::any,
+       [view](payload_view p) { viewers::power_selector(p.data(), length_of(p), view); }},
+      {message::alarms, rule::any,
+       [view](payload_view p) { viewers::alarm_viewer(p.data(), length_of(p), view); }},
+      {message::open_url, rule::any,
+       [](payload_view p) { open_url(chars_of(p), length_of(p)); }},
+      {message::form, rule::any,
+       [view](payload_view p) { viewers::request_input(p.data(), length_of(p), view); }},
+      {message::dongle_updating, rule::exactly_1,
+       on_dongle_updating},
+      {message::known_ids, rule::multiple_of_6,
+       [view](payload_view p) { post_known_ids(view, p); }},
+      {message::inverter, rule::any,
+       [view](payload_view p) { post_inverter_message(view, p); }},
+   };
+}
+
+namespace {
+
 void install_loop_hooks()
 {
    auto& hooks = loop_hooks<el::view>;
@@ -67,35 +103,6 @@ void install_page_actions()
 }
 
 }  // namespace
-
-message_table main_view_messages(el::view_ptr const& view)
-{
-   using rule = length_rule;
-   return {
-      {message::capability_flags, rule::exactly_1,
-       [view](payload_view p) { show_controls(view, p[0]); }},
-      {message::status_code, rule::exactly_4,
-       [view](payload_view p) { show_server_msg(view, status_code_of(p)); }},
-      {message::table, rule::any,
-       [view](payload_view p) { viewers::table_viewer(p.data(), length_of(p), view); }},
-      {message::busy, rule::exactly_1,
-       [view](payload_view p) { post_busy(view, p[0] == 1); }},
-      {message::selection_dialog, rule::any,
-       [view](payload_view p) { viewers::power_selector(p.data(), length_of(p), view); }},
-      {message::alarms, rule::any,
-       [view](payload_view p) { viewers::alarm_viewer(p.data(), length_of(p), view); }},
-      {message::open_url, rule::any,
-       [](payload_view p) { open_url(chars_of(p), length_of(p)); }},
-      {message::form, rule::any,
-       [view](payload_view p) { viewers::request_input(p.data(), length_of(p), view); }},
-      {message::dongle_updating, rule::exactly_1,
-       on_dongle_updating},
-      {message::known_ids, rule::multiple_of_6,
-       [view](payload_view p) { post_known_ids(view, p); }},
-      {message::inverter, rule::any,
-       [view](payload_view p) { post_inverter_message(view, p); }},
-   };
-}
 
 void wire_program(void (*stop_app)())
 {

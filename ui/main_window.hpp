@@ -3,7 +3,7 @@
 // the same style, place and size.
 #pragma once
 
-#include "host/window.hpp"
+#include "elements/element.hpp"  // rect, extent
 
 namespace main_window {
 
