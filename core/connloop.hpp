@@ -97,7 +97,8 @@ struct connloop_hooks {
    std::function<message_table(view_ptr const&)> message_table_for;
 };
 
-// The hooks of the loop for views of this type. Set before the loop starts.
+// The hooks of the loop for views of this type. Set before the loop starts
+// by the program's wiring, then only read.
 template <typename View>
 inline connloop_hooks<View> loop_hooks;
 
