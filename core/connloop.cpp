@@ -63,7 +63,12 @@ void close_dongle(dongle_handles& dongle)
    dongle = {};
 }
 
-dongle_session::dongle_session(dongle_handles const& dongle, message_handlers handlers)
+void on_dongle_updating(payload_view payload)
+{
+   dongle_updating = payload[0] != 0;
+}
+
+dongle_session::dongle_session(dongle_handles const& dongle, message_table handlers)
    : writer_(dongle.writer), handlers_(std::move(handlers)), relay_(hidreadloop, dongle.reader, &gate_)
 {
 }

@@ -5,7 +5,7 @@
 //
 // The loop is generic over the view: it reaches the user interface only by
 // posting to the view (view->post(work)) and through the hooks below, which
-// the user interface fills; an empty hook is skipped.
+// the program's wiring fills; an empty hook is skipped.
 #pragma once
 
 #include <hidapi/hidapi.h>
@@ -24,7 +24,7 @@
 
 #include "core/message_dispatch.hpp"
 #include "core/settings.hpp"
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 
 constexpr unsigned short dongle_vendor_id = 0x1902;
 constexpr unsigned short dongle_product_id = 0x0002;
@@ -88,31 +88,23 @@ struct connloop_hooks {
       error_dialog_on_ui;
    // The dongle was opened: build the serial-number box unless it exists.
    std::function<void(view_ptr const&)> ensure_serial_input;
-   // Runs on the UI thread at the end of every session, after known_ids was
-   // cleared: clears the rest of the session's state (inverter list and
-   // names, the text of the serial-number box).
+   // Runs on the UI thread at the end of every session: clears the
+   // session's state (known ids, inverter list and names, the text of the
+   // serial-number box).
    std::function<void(view_ptr const&)> clear_session_on_ui;
-   // The handlers of the server's application messages for a session.
-   // Empty: core_message_handlers.
-   std::function<message_handlers(view_ptr const&)> message_handlers_for;
+   // The table of handlers of the server's application messages for a
+   // session. Empty: every application message is ignored.
+   std::function<message_table(view_ptr const&)> message_table_for;
 };
 
-// The hooks of the loop for views of this type. Set before the loop starts.
+// The hooks of the loop for views of this type. Set before the loop starts
+// by the program's wiring, then only read.
 template <typename View>
 inline connloop_hooks<View> loop_hooks;
 
-// The handlers that need no user interface: message 9 sets dongle_updating,
-// message 11 posts the new known_ids to the view. The user interface starts
-// from these and adds its own.
-template <typename View>
-message_handlers core_message_handlers(std::shared_ptr<View> const& view)
-{
-   message_handlers handlers = default_message_handlers();
-   handlers.known_ids = [view](std::vector<std::uint8_t> ids) {
-      view->post([ids = std::move(ids)]() mutable { known_ids = std::move(ids); });
-   };
-   return handlers;
-}
+// Message 9's handler: a byte other than 0 sets dongle_updating, 0 clears
+// it. Connection thread.
+void on_dongle_updating(payload_view payload);
 
 // One session of one pass: the relay thread, the gate that holds it back
 // until the identification requests are out, and the server stream's sink.
@@ -120,7 +112,7 @@ message_handlers core_message_handlers(std::shared_ptr<View> const& view)
 class dongle_session {
 public:
    // Starts the relay thread on the reading handle, held back by the gate.
-   dongle_session(dongle_handles const& dongle, message_handlers handlers);
+   dongle_session(dongle_handles const& dongle, message_table handlers);
    ~dongle_session();  // joins the relay thread if join was not called
    dongle_session(dongle_session const&) = delete;
    dongle_session& operator=(dongle_session const&) = delete;
@@ -137,7 +129,7 @@ private:
    void open_gate();
 
    hid_device* writer_;  // connection thread only; the relay thread has the reader
-   message_handlers handlers_;
+   message_table handlers_;
    std::counting_semaphore<1> gate_{0};
    bool gate_opened_ = false;
    std::thread relay_;
@@ -177,9 +169,8 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
       if (hooks.ensure_serial_input)
          hooks.ensure_serial_input(view);
 
-      dongle_session session(dongle, hooks.message_handlers_for
-                                        ? hooks.message_handlers_for(view)
-                                        : core_message_handlers(view));
+      dongle_session session(dongle, hooks.message_table_for ? hooks.message_table_for(view)
+                                                             : message_table{});
       if (session.run() != 0 && hooks.error_dialog_on_ui) {
          std::lock_guard lock(ui_mutex);
          std::counting_semaphore<1> done{0};
@@ -187,11 +178,8 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
          view->post([view, &done, &show] { show(view, connection_error_text, done); });
          done.acquire();
       }
-      view->post([view, clear = hooks.clear_session_on_ui] {
-         known_ids.clear();
-         if (clear)
-            clear(view);
-      });
+      if (hooks.clear_session_on_ui)
+         view->post([view, clear = hooks.clear_session_on_ui] { clear(view); });
       session.join();
       close_dongle(dongle);
    }

@@ -1,8 +1,10 @@
 // Application messages from the server (route 0) handed to their handlers by
-// type, after the length rule of each type. Runs on the connection thread
-// while the TLS lock is held: no handler may wait for the UI thread. Handlers
-// that touch state of the UI thread receive their own copy of the data and
-// post the work themselves.
+// type, after the length rule of each type. The handlers come as a table,
+// one row per message type, which the program's wiring fills.
+//
+// Runs on the connection thread while the TLS lock is held: no handler may
+// wait for the UI thread. Handlers that touch state of the UI thread copy
+// what they need and post the work themselves.
 #pragma once
 
 #include <cstddef>
@@ -32,37 +34,49 @@ constexpr std::uint8_t inverter = 12;         // < 6 bytes: open selector; else 
 
 using payload_view = std::span<std::uint8_t const>;
 
-// One replaceable handler per message type; an empty one ignores its
-// messages. Spans are valid only during the call.
-struct message_handlers {
-   std::function<void(std::uint8_t flags)> capability_flags;     // 0
-   std::function<void(std::uint16_t code)> status_code;          // 2: bytes 0, 1 big-endian
-   std::function<void(payload_view json)> table;                 // 3
-   std::function<void(bool active)> busy;                        // 4: byte == 1; post to the UI
-   std::function<void(payload_view payload)> selection_dialog;   // 5
-   std::function<void(payload_view json)> alarms;                // 6
-   std::function<void(payload_view url)> open_url;               // 7
-   std::function<void(payload_view json)> form;                  // 8
-   std::function<void(bool updating)> dongle_updating;           // 9: byte != 0
-   std::function<void(std::vector<std::uint8_t> ids)> known_ids; // 11: copy; post to the UI
-   std::function<void()> open_selector;                          // 12 with < 6 bytes; post
-   // 12 with >= 6 bytes: the id and the name bytes after it, copied; post.
-   std::function<void(inverter_id id, std::string name)> inverter_entry;
+// The payload lengths a message type accepts.
+enum class length_rule : std::uint8_t { any, exactly_1, exactly_4, multiple_of_6 };
+
+// Gets the payload of one message; the span is valid only during the call.
+using message_handler = std::function<void(payload_view payload)>;
+
+// One row of the table: a message type, its length rule and its handler.
+struct message_row {
+   std::uint8_t type;
+   length_rule rule;
+   message_handler handler;
 };
 
-// Handlers that do what needs no UI: message 9 sets or clears the shared
-// dongle_updating flag. Everything else starts empty.
-message_handlers default_message_handlers();
+// The handlers of one session, one row per type (the first row of a type
+// counts). A type without a row, or whose handler is empty, is ignored.
+using message_table = std::vector<message_row>;
 
-// True when a message of this type and payload length is handled at all.
-bool message_length_ok(std::uint8_t type, std::size_t length);
+// True when a payload of this length keeps the rule. Any thread.
+bool message_length_ok(length_rule rule, std::size_t length);
 
-// Hands one application message to its handler. A message that breaks its
-// length rule, of an unknown type, or without a handler is ignored.
-// Exceptions of a handler pass to the caller (the stream parser abandons
-// that message and goes on).
-void dispatch_server_message(message_handlers const& handlers, std::uint8_t type,
+// True when the table has a row for the type and the length keeps its rule.
+// Any thread.
+bool message_length_ok(message_table const& table, std::uint8_t type, std::size_t length);
+
+// Hands one application message to its row's handler. A message of a type
+// without a row, that breaks its row's length rule, or whose handler is
+// empty is ignored. Exceptions of a handler pass to the caller (the stream
+// parser abandons that message and goes on). Connection thread.
+void dispatch_server_message(message_table const& table, std::uint8_t type,
                              payload_view payload);
+
+// The readers below are pure; any thread.
+
+// Message 2: the code is in the first two of the four bytes, big-endian.
+std::uint16_t status_code_of(payload_view payload);
+
+// Message 12 with at least 6 bytes: the id and the name bytes after it,
+// copied. Fewer bytes (the request to open the selector): empty.
+struct inverter_entry {
+   inverter_id id;
+   std::string name;
+};
+std::optional<inverter_entry> inverter_entry_of(payload_view payload);
 
 // What message 4 does to the activity indicator's value: active (the byte 1)
 // turns an idle bar (value 0) on at 0.05, inactive (any other byte) turns a

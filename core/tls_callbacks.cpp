@@ -7,11 +7,10 @@
 #include <sys/socket.h>
 
 #include "core/settings.hpp"
-#include "core/shared_state.hpp"
 
-OurCallbacks::OurCallbacks(std::function<void()> on_activated,
+OurCallbacks::OurCallbacks(int socket, std::function<void()> on_activated,
                            std::function<void(std::span<std::uint8_t const>)> on_data)
-   : on_activated_(std::move(on_activated)), on_data_(std::move(on_data))
+   : socket_(socket), on_activated_(std::move(on_activated)), on_data_(std::move(on_data))
 {
 }
 
@@ -34,7 +33,7 @@ void OurCallbacks::tls_emit_data(std::uint8_t const data[], std::size_t size)
 {
    // A failed write is not reported: the peer is gone, and the session loop
    // ends the session when its next read sees that.
-   send_all(server_socket, data, size);
+   send_all(socket_, data, size);
 }
 
 void OurCallbacks::tls_record_received(std::uint64_t, std::uint8_t const data[], std::size_t size)

@@ -15,10 +15,12 @@
 
 class OurCallbacks final : public Botan::TLS::Callbacks {
 public:
-   OurCallbacks(std::function<void()> on_activated,
+   // socket: the session's connected socket, which the callbacks write to
+   // and never close.
+   OurCallbacks(int socket, std::function<void()> on_activated,
                 std::function<void(std::span<std::uint8_t const>)> on_data);
 
-   // Writes all the bytes to server_socket. Runs under tls_mutex.
+   // Writes all the bytes to the session's socket. Runs under tls_mutex.
    void tls_emit_data(std::uint8_t const data[], std::size_t size) override;
 
    // Hands decrypted application data to on_data.
@@ -44,6 +46,7 @@ public:
       Botan::TLS::Policy const& policy) override;
 
 private:
+   int socket_;
    std::function<void()> on_activated_;
    std::function<void(std::span<std::uint8_t const>)> on_data_;
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <string>
@@ -16,10 +17,22 @@
 
 #include "core/client_credentials.hpp"
 #include "core/settings.hpp"
-#include "core/shared_state.hpp"
 #include "core/tls_callbacks.hpp"
 
 namespace {
+
+// The current session, private to this file: every call into the TLS client
+// and every change of the two pointers below happens under the lock.
+// Recursive because the session-activated handler sends from inside a call
+// that holds it.
+std::recursive_mutex tls_mutex;
+// The TLS client of the current session, null outside a session. Set and
+// cleared by the connection thread; read and called by any thread; always
+// under tls_mutex.
+Botan::TLS::Client* tls_client = nullptr;
+// The session's connected socket, -1 outside a session. Written by the
+// connection thread, read by close_session (any thread); under tls_mutex.
+int server_socket = -1;
 
 constexpr std::size_t reseed_interval = 1024;
 constexpr std::size_t session_cache_size = 1000;
@@ -106,30 +119,31 @@ int connect_and_run(std::function<void()> on_activated,
 {
    // Declared in the order they are built, so they are destroyed with the
    // client first: it refers to all the others.
-   std::unique_ptr<OurCallbacks> callbacks;
    std::unique_ptr<Botan::AutoSeeded_RNG> rng;
    std::unique_ptr<Botan::TLS::Session_Manager_In_Memory> sessions;
    std::unique_ptr<Client_Credentials> credentials;
    std::unique_ptr<Botan::TLS::Policy> policy;
+   std::unique_ptr<OurCallbacks> callbacks;
    int fd = -1;
    std::string host;
    try {
-      callbacks = std::make_unique<OurCallbacks>(std::move(on_activated), std::move(on_data));
       rng = std::make_unique<Botan::AutoSeeded_RNG>(reseed_interval);
       sessions = std::make_unique<Botan::TLS::Session_Manager_In_Memory>(*rng, session_cache_size);
       credentials = std::make_unique<Client_Credentials>();
       policy = std::make_unique<Botan::TLS::Policy>();
       host = settings::server_host();
       fd = connect_to(host, settings::server_port());
+      if (fd >= 0)
+         callbacks = std::make_unique<OurCallbacks>(fd, std::move(on_activated), std::move(on_data));
    } catch (...) {
-      // Nothing was connected yet (for instance no trust store).
+      // Nothing was connected yet (for instance no trust store), or the
+      // callbacks could not be made for the new connection.
+      if (fd >= 0)
+         ::close(fd);
       fd = -1;
    }
-   if (fd < 0) {
-      std::lock_guard lock(tls_mutex);
-      server_socket = -1;
+   if (fd < 0)
       return -1;
-   }
 
    std::unique_ptr<Botan::TLS::Client> client;
    try {

@@ -1,5 +1,7 @@
 // One mutually authenticated TLS 1.2 session with the control server, and
-// the few calls other threads make into it. Botan stays behind this header.
+// the few calls other threads make into it. Botan stays behind this header;
+// the client, its socket and the lock that serialises every call into it
+// (tls_mutex) are private to the session's files.
 #pragma once
 
 #include <cstddef>

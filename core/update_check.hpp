@@ -3,8 +3,8 @@
 // starts that copy in mode "u", then stops the application loop.
 //
 // The core knows nothing of the user interface: the questions, messages and
-// the stop of the application go through hooks that `main` fills before it
-// starts the first check.
+// the stop of the application go through hooks that the program's wiring
+// fills before the first check starts.
 #pragma once
 
 #include "core/http_get.hpp"
@@ -26,7 +26,7 @@ struct update_ui
 
 // What the check asks of the user interface, for views of type View; every
 // hook gets the view's shared pointer. The signatures are those of the
-// worker-thread dialogs, so `main` can store them directly. Filled before
+// worker-thread dialogs, so the wiring can store them directly. Filled before
 // the first check starts, then only read; an empty hook shows nothing, and
 // an empty question counts as "Cancel".
 template <typename View>

@@ -5,7 +5,7 @@
 #include "core/request_frame.hpp"
 #include "core/senders.hpp"
 #include "core/settings.hpp"
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 #include "elements/align.hpp"
 #include "elements/box.hpp"
 #include "elements/button.hpp"

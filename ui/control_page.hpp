@@ -18,7 +18,8 @@ namespace ui {
 
 namespace el = cycfi::elements;
 
-// What the page's "Check for updates" and "About" do; main fills them.
+// What the page's "Check for updates" and "About" do. The program's wiring
+// fills them before the first page is built; then the UI thread reads them.
 struct control_page_actions {
    std::function<void(el::view_ptr const&)> check_for_updates;
    std::function<void(el::view_ptr const&)> open_about;

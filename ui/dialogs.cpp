@@ -4,7 +4,7 @@
 
 #include "core/senders.hpp"
 #include "core/settings.hpp"
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 #include "elements/align.hpp"
 #include "elements/canvas.hpp"
 #include "elements/dialog.hpp"
@@ -219,9 +219,11 @@ void power_selector(std::uint8_t const* payload, std::uint16_t length, el::view_
    el::open_popup(make_selection_dialog(std::move(*request), view), *view);
 }
 
-std::function<void()> request_input_ok;
-
 namespace {
+
+// The "OK" action of the newest form that opened a dialog. Connection
+// thread only.
+std::function<void()> request_input_ok;
 
 // One form under way, shared by its dialogs and its "OK" action.
 struct form_state {

@@ -75,13 +75,10 @@ constexpr el::color server_ok_colour = {0.0f, 0.0f, 1.0f, 0.4f};
 // the other. The last "OK" sends every answer in one request whose command
 // byte the server chose; "Cancel" anywhere abandons the form.
 
-// The "OK" action of the newest form that opened a dialog. Connection
-// thread only.
-extern std::function<void()> request_input_ok;
-
 // Connection thread: reads the form and hands its first question's dialog
-// to the view's popup opening. A message that cannot be read shows nothing
-// and leaves request_input_ok as it was.
+// to the view's popup opening, and keeps the form's "OK" action as the
+// newest form's. A message that cannot be read shows nothing and leaves the
+// newest form's action as it was.
 void request_input(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view);
 
 // Any thread: starts a form on view and returns its "OK" action (what

@@ -5,7 +5,7 @@
 #include "core/inverter_id.hpp"
 #include "core/request_frame.hpp"
 #include "core/senders.hpp"
-#include "core/shared_state.hpp"
+#include "ui/ui_state.hpp"
 #include "elements/box.hpp"
 #include "elements/canvas.hpp"
 #include "elements/context.hpp"
@@ -75,8 +75,6 @@ void clear_serial_input()
       serial_input->second->set_text("");
 }
 
-std::vector<std::string> inverter_list;
-std::unordered_map<std::string, std::string> inverter_names;
 
 bool add_inverter_entry(std::vector<std::string>& list,
                         std::unordered_map<std::string, std::string>& names,

@@ -50,13 +50,9 @@ void clear_serial_input();
 
 // The inverters the server reported for the selector (message 12), the texts
 // of the known ids for the drop-down (message 11), and what a pick of either
-// puts into the serial-number box. The containers belong to the UI thread;
-// the functions here are pure and work on the containers they are given.
-
-// Display texts in arrival order, no repeats. UI thread only.
-extern std::vector<std::string> inverter_list;
-// Display text to row label. UI thread only; keys are exactly inverter_list.
-extern std::unordered_map<std::string, std::string> inverter_names;
+// puts into the serial-number box. The containers are the UI thread's (see
+// ui/ui_state.hpp); the functions here are pure and work on the containers
+// they are given.
 
 // The text of a selector row that has no inverter (yet).
 constexpr std::string_view searching_text = "Searching...";

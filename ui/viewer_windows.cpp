@@ -57,7 +57,7 @@ viewer_window open_viewer_window(std::string const& title, std::function<void()>
 {
    closed_windows.clear();
    auto& win = *open_windows.emplace_back(
-      std::make_unique<el::window>(title, 15, viewer_window_bounds));
+      std::make_unique<el::window>(title, main_window::style, viewer_window_bounds));
    auto view = std::make_shared<el::view>(win);
    el::window* handle = &win;
    win.on_close = [handle, on_closed = std::move(on_closed)] {

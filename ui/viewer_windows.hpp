@@ -7,6 +7,7 @@
 #include "elements/element.hpp"
 #include "elements/view_fwd.hpp"
 #include "host/window.hpp"
+#include "ui/main_window.hpp"
 #include "ui/message_readers.hpp"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ extern std::unordered_map<int, el::view_ptr> viewer_windows;
 
 // The place and size every viewer window is created with (the main
 // window's): left, top, width, height.
-constexpr el::rect viewer_window_bounds = {20, 20, 660, 500};
+constexpr el::rect viewer_window_bounds = main_window::bounds;
 
 // Opens a window titled title with a view on it. The window object is kept
 // by this module until the window is closed; on_closed runs from the

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/connloop.hpp"
 #include "core/server_stream.hpp"
 #include "core/shared_flags.hpp"
 
@@ -14,29 +15,46 @@ using bytes = std::vector<std::uint8_t>;
 
 std::string text_of(payload_view data) { return std::string(data.begin(), data.end()); }
 
-// Handlers that write down each call as one line of text.
-struct recording_handlers {
+// A table with the program's length rules whose handlers write down each
+// call as one line of text.
+struct recording_table {
    std::vector<std::string> calls;
-   message_handlers handlers;
+   message_table table;
 
-   recording_handlers()
+   recording_table()
    {
       auto& c = calls;
-      handlers.capability_flags = [&c](std::uint8_t f) { c.push_back("flags " + std::to_string(f)); };
-      handlers.status_code = [&c](std::uint16_t code) { c.push_back("status " + std::to_string(code)); };
-      handlers.table = [&c](payload_view d) { c.push_back("table " + text_of(d)); };
-      handlers.busy = [&c](bool on) { c.push_back(on ? "busy on" : "busy off"); };
-      handlers.selection_dialog = [&c](payload_view d) { c.push_back("select " + std::to_string(d.size())); };
-      handlers.alarms = [&c](payload_view d) { c.push_back("alarms " + text_of(d)); };
-      handlers.open_url = [&c](payload_view d) { c.push_back("url " + text_of(d)); };
-      handlers.form = [&c](payload_view d) { c.push_back("form " + text_of(d)); };
-      handlers.dongle_updating = [&c](bool on) { c.push_back(on ? "updating" : "not updating"); };
-      handlers.known_ids = [&c](bytes ids) { c.push_back("ids " + std::to_string(ids.size() / 6)); };
-      handlers.open_selector = [&c] { c.push_back("selector"); };
-      handlers.inverter_entry = [&c](inverter_id id, std::string name) {
-         c.push_back("inverter " + id_display_text(id) + "|" + name);
+      auto row = [&c](std::uint8_t type, length_rule rule, std::string name) {
+         return message_row{type, rule, [&c, name](payload_view d) {
+                               c.push_back(name + " " + std::to_string(d.size()) + " " + text_of(d));
+                            }};
+      };
+      table = {
+         {message::capability_flags, length_rule::exactly_1,
+          [&c](payload_view d) { c.push_back("flags " + std::to_string(d[0])); }},
+         {message::status_code, length_rule::exactly_4,
+          [&c](payload_view d) { c.push_back("status " + std::to_string(status_code_of(d))); }},
+         row(message::table, length_rule::any, "table"),
+         {message::busy, length_rule::exactly_1,
+          [&c](payload_view d) { c.push_back("busy " + std::to_string(d[0])); }},
+         row(message::selection_dialog, length_rule::any, "select"),
+         row(message::alarms, length_rule::any, "alarms"),
+         row(message::open_url, length_rule::any, "url"),
+         row(message::form, length_rule::any, "form"),
+         {message::dongle_updating, length_rule::exactly_1,
+          [&c](payload_view d) { c.push_back("updating " + std::to_string(d[0])); }},
+         {message::known_ids, length_rule::multiple_of_6,
+          [&c](payload_view d) { c.push_back("ids " + std::to_string(d.size() / 6)); }},
+         {message::inverter, length_rule::any,
+          [&c](payload_view d) {
+             if (auto entry = inverter_entry_of(d))
+                c.push_back("inverter " + id_display_text(entry->id) + "|" + entry->name);
+             else
+                c.push_back("selector");
+          }},
       };
    }
+   recording_table(recording_table const&) = delete;
 };
 
 struct dispatch_case {
@@ -56,18 +74,17 @@ TEST(message_dispatch, types_and_length_rules)
       {2, {0x01, 0x02, 0x00, 0x00}, "status 258"},
       {2, {0x00, 0x03}, nullptr},
       {2, {0x00, 0x03, 0, 0, 0}, nullptr},
-      {3, {'[', ']'}, "table []"},
-      {3, {}, "table "},
-      {4, {1}, "busy on"},
-      {4, {0}, "busy off"},
-      {4, {2}, "busy off"},
+      {3, {'[', ']'}, "table 2 []"},
+      {3, {}, "table 0 "},
+      {4, {1}, "busy 1"},
+      {4, {0}, "busy 0"},
+      {4, {2}, "busy 2"},
       {4, {1, 1}, nullptr},
-      {5, {7, '{', '}'}, "select 3"},
-      {6, {'[', ']'}, "alarms []"},
-      {7, {'h', 't', 't', 'p'}, "url http"},
-      {8, {'{', '}'}, "form {}"},
-      {9, {0}, "not updating"},
-      {9, {5}, "updating"},
+      {5, {'7', '{', '}'}, "select 3 7{}"},
+      {6, {'[', ']'}, "alarms 2 []"},
+      {7, {'h', 't', 't', 'p'}, "url 4 http"},
+      {8, {'{', '}'}, "form 2 {}"},
+      {9, {5}, "updating 5"},
       {9, {}, nullptr},
       {11, {}, "ids 0"},
       {11, bytes(12, 1), "ids 2"},
@@ -85,8 +102,9 @@ TEST(message_dispatch, types_and_length_rules)
    };
    for (auto const& c : cases) {
       SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.payload.size()) + " bytes");
-      recording_handlers rec;
-      dispatch_server_message(rec.handlers, c.type, c.payload);
+      recording_table rec;
+      dispatch_server_message(rec.table, c.type, c.payload);
+      EXPECT_EQ(message_length_ok(rec.table, c.type, c.payload.size()), c.expected != nullptr);
       if (c.expected)
          EXPECT_EQ(rec.calls, std::vector<std::string>{c.expected});
       else
@@ -94,46 +112,53 @@ TEST(message_dispatch, types_and_length_rules)
    }
 }
 
-TEST(message_dispatch, empty_handlers_ignore_messages)
+TEST(message_dispatch, missing_rows_and_empty_handlers_ignore_messages)
 {
-   message_handlers const none;
+   message_table const none;
+   message_table empty_handlers;
    for (int type = 0; type < 256; ++type)
-      for (std::size_t size : {0, 1, 4, 6, 12})
+      empty_handlers.push_back({static_cast<std::uint8_t>(type), length_rule::any, nullptr});
+   for (int type = 0; type < 256; ++type)
+      for (std::size_t size : {0, 1, 4, 6, 12}) {
          EXPECT_NO_THROW(dispatch_server_message(none, static_cast<std::uint8_t>(type), bytes(size, 1)));
+         EXPECT_NO_THROW(
+            dispatch_server_message(empty_handlers, static_cast<std::uint8_t>(type), bytes(size, 1)));
+      }
 }
 
-TEST(message_dispatch, posted_messages_get_their_own_copy)
+TEST(message_dispatch, the_first_row_of_a_type_counts)
 {
-   bytes kept_ids;
-   std::string kept_name;
-   message_handlers handlers;
-   handlers.known_ids = [&](bytes ids) { kept_ids = std::move(ids); };
-   handlers.inverter_entry = [&](inverter_id, std::string name) { kept_name = std::move(name); };
+   std::vector<std::string> calls;
+   message_table const table = {
+      {message::busy, length_rule::exactly_1, [&](payload_view) { calls.push_back("first"); }},
+      {message::busy, length_rule::any, [&](payload_view) { calls.push_back("second"); }},
+   };
+   dispatch_server_message(table, message::busy, bytes{1});
+   dispatch_server_message(table, message::busy, bytes{1, 1});
+   EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
 
-   bytes buffer(12, 0x28);
-   dispatch_server_message(handlers, message::known_ids, buffer);
+TEST(message_dispatch, inverter_entries_get_their_own_copy)
+{
    bytes entry = {1, 2, 3, 4, 5, 6, 'N', 'o', 'r', 't', 'h'};
-   dispatch_server_message(handlers, message::inverter, entry);
-
+   auto kept = inverter_entry_of(entry);
    // The frame buffer is reused for the next frame once the call returns.
-   std::fill(buffer.begin(), buffer.end(), 0);
    std::fill(entry.begin(), entry.end(), 0);
-   EXPECT_EQ(kept_ids, bytes(12, 0x28));
-   EXPECT_EQ(kept_name, "North");
+   ASSERT_TRUE(kept);
+   EXPECT_EQ(kept->id, (inverter_id{1, 2, 3, 4, 5, 6}));
+   EXPECT_EQ(kept->name, "North");
 }
 
-TEST(message_dispatch, default_handlers_set_the_updating_flag)
+TEST(message_dispatch, message_9_sets_the_updating_flag)
 {
-   auto const handlers = default_message_handlers();
+   message_table const table = {{message::dongle_updating, length_rule::exactly_1, on_dongle_updating}};
    dongle_updating = false;
-   dispatch_server_message(handlers, message::dongle_updating, bytes{3});
+   dispatch_server_message(table, message::dongle_updating, bytes{3});
    EXPECT_TRUE(dongle_updating);
-   dispatch_server_message(handlers, message::dongle_updating, bytes{3, 3});
+   dispatch_server_message(table, message::dongle_updating, bytes{0, 0});
    EXPECT_TRUE(dongle_updating);
-   dispatch_server_message(handlers, message::dongle_updating, bytes{0});
+   dispatch_server_message(table, message::dongle_updating, bytes{0});
    EXPECT_FALSE(dongle_updating);
-   // Everything else is left to the UI.
-   EXPECT_NO_THROW(dispatch_server_message(handlers, message::capability_flags, bytes{1}));
 }
 
 TEST(message_dispatch, busy_bar_changes)
@@ -148,8 +173,8 @@ TEST(message_dispatch, busy_bar_changes)
 
 TEST(message_dispatch, from_the_stream_with_a_failing_handler)
 {
-   recording_handlers rec;
-   rec.handlers.table = [](payload_view) { throw std::runtime_error("table does not parse"); };
+   recording_table rec;
+   rec.table[2].handler = [](payload_view) { throw std::runtime_error("table does not parse"); };
 
    bytes const stream = {
       0, 3, 0, 1, '[', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // table that fails
@@ -159,7 +184,7 @@ TEST(message_dispatch, from_the_stream_with_a_failing_handler)
    };
    server_stream_state state;
    server_stream_sink const sink{nullptr, [&](std::uint8_t type, payload_view payload) {
-                                    dispatch_server_message(rec.handlers, type, payload);
+                                    dispatch_server_message(rec.table, type, payload);
                                  }};
    feed_server_stream(state, stream.data(), stream.size(), sink);
    EXPECT_EQ(rec.calls, (std::vector<std::string>{"status 5", "ids 0"}));

@@ -47,45 +47,42 @@ void dispatch(std::uint8_t type, std::string const& bytes)
 {
    payload_view const payload(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size());
    int calls = 0;
-   auto handlers = default_message_handlers();
-   handlers.capability_flags = [&](std::uint8_t flags) {
-      require(flags == payload[0]);
-      ++calls;
+   // Each handler sees the message's own bytes, within its row's rule.
+   auto const same = [&](length_rule rule) {
+      return [&, rule](payload_view seen) {
+         require(seen.data() == payload.data() && seen.size() == payload.size());
+         require(message_length_ok(rule, seen.size()));
+         ++calls;
+      };
    };
-   handlers.status_code = [&](std::uint16_t code) {
-      require(code == (payload[0] << 8 | payload[1]));
-      ++calls;
+   message_table table = {
+      {message::capability_flags, length_rule::exactly_1, same(length_rule::exactly_1)},
+      {message::status_code, length_rule::exactly_4,
+       [&](payload_view seen) {
+          require(seen.size() == 4 && status_code_of(seen) == (payload[0] << 8 | payload[1]));
+          ++calls;
+       }},
+      {message::table, length_rule::any, same(length_rule::any)},
+      {message::busy, length_rule::exactly_1, same(length_rule::exactly_1)},
+      {message::selection_dialog, length_rule::any, same(length_rule::any)},
+      {message::alarms, length_rule::any, same(length_rule::any)},
+      {message::open_url, length_rule::any, same(length_rule::any)},
+      {message::form, length_rule::any, same(length_rule::any)},
+      {message::dongle_updating, length_rule::exactly_1, same(length_rule::exactly_1)},
+      {message::known_ids, length_rule::multiple_of_6, same(length_rule::multiple_of_6)},
+      {message::inverter, length_rule::any,
+       [&](payload_view seen) {
+          auto entry = inverter_entry_of(seen);
+          require(entry.has_value() == (payload.size() >= 6));
+          if (entry) {
+             require(std::equal(entry->id.begin(), entry->id.end(), payload.begin()));
+             require(entry->name == bytes.substr(6));
+          }
+          ++calls;
+       }},
    };
-   auto const same = [&](payload_view seen) {
-      require(seen.data() == payload.data() && seen.size() == payload.size());
-      ++calls;
-   };
-   handlers.table = same;
-   handlers.selection_dialog = same;
-   handlers.alarms = same;
-   handlers.open_url = same;
-   handlers.form = same;
-   handlers.busy = [&](bool active) {
-      require(active == (payload[0] == 1));
-      ++calls;
-   };
-   handlers.known_ids = [&](std::vector<std::uint8_t> ids) {
-      require(ids.size() % 6 == 0 && std::equal(ids.begin(), ids.end(), payload.begin()));
-      ++calls;
-   };
-   handlers.open_selector = [&] {
-      require(payload.size() < 6);
-      ++calls;
-   };
-   handlers.inverter_entry = [&](inverter_id id, std::string name) {
-      require(payload.size() >= 6 && std::equal(id.begin(), id.end(), payload.begin()));
-      require(name == bytes.substr(6));
-      ++calls;
-   };
-   dispatch_server_message(handlers, type, payload);
-   // Message 9 goes to the shared flag, which has no counting handler here.
-   if (type != message::dongle_updating)
-      require(calls == (message_length_ok(type, payload.size()) ? 1 : 0));
+   dispatch_server_message(table, type, payload);
+   require(calls == (message_length_ok(table, type, payload.size()) ? 1 : 0));
 }
 
 }  // namespace

@@ -195,28 +195,35 @@ protected:
       };
       h.ensure_serial_input = [this](std::shared_ptr<headless_view> const&) { rec_.add("serial_input"); };
       h.clear_session_on_ui = [this](std::shared_ptr<headless_view> const&) {
-         rec_.add("clear:" + std::to_string(known_ids.size()));
+         rec_.add(std::string("clear:") + (std::this_thread::get_id() == ui_.get_id() ? "ui" : "other"));
       };
-      h.message_handlers_for = [this](std::shared_ptr<headless_view> const& view) {
-         message_handlers m = core_message_handlers(view);
-         m.capability_flags = [this](std::uint8_t flags) { rec_.add("flags:" + std::to_string(flags)); };
-         m.status_code = [this](std::uint16_t code) { rec_.add("status_code:" + std::to_string(code)); };
-         m.busy = [this](bool active) { rec_.add(std::string("busy:") + (active ? "on" : "off")); };
-         m.table = [this](payload_view json) {
-            rec_.add("table:" + std::to_string(json.size()) + ":"
-                     + hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
-                     + ":" + hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
+      h.message_table_for = [this](std::shared_ptr<headless_view> const&) {
+         auto record = [this](std::string name) {
+            return [this, name](payload_view p) { rec_.add(name + hex(std::vector<std::uint8_t>(p.begin(), p.end()))); };
          };
-         m.open_selector = [this] { rec_.add("open_selector"); };
-         m.inverter_entry = [this](inverter_id id, std::string name) {
-            rec_.add("inverter:" + hex(std::vector<std::uint8_t>(id.begin(), id.end())) + ":" + name);
+         return message_table{
+            {message::capability_flags, length_rule::exactly_1,
+             [this](payload_view p) { rec_.add("flags:" + std::to_string(p[0])); }},
+            {message::status_code, length_rule::exactly_4,
+             [this](payload_view p) { rec_.add("status_code:" + std::to_string(status_code_of(p))); }},
+            {message::table, length_rule::any,
+             [this](payload_view json) {
+                rec_.add("table:" + std::to_string(json.size()) + ":"
+                         + hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
+                         + ":" + hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
+             }},
+            {message::busy, length_rule::exactly_1,
+             [this](payload_view p) { rec_.add(std::string("busy:") + (p[0] == 1 ? "on" : "off")); }},
+            {message::dongle_updating, length_rule::exactly_1, on_dongle_updating},
+            {message::known_ids, length_rule::multiple_of_6, record("known_ids:")},
+            {message::inverter, length_rule::any,
+             [this](payload_view p) {
+                if (auto entry = inverter_entry_of(p))
+                   rec_.add("inverter:" + hex(std::vector<std::uint8_t>(entry->id.begin(), entry->id.end())) + ":" + entry->name);
+                else
+                   rec_.add("open_selector");
+             }},
          };
-         auto core_known_ids = m.known_ids;
-         m.known_ids = [this, core_known_ids](std::vector<std::uint8_t> ids) {
-            rec_.add("known_ids:" + hex(ids));
-            core_known_ids(std::move(ids));
-         };
-         return m;
       };
    }
 

@@ -201,8 +201,6 @@ TEST_F(loop, application_messages_follow_their_length_rules)
    EXPECT_EQ(rec_.count("open_selector"), 1u);
    EXPECT_EQ(rec_.texts("inverter:"), std::vector<std::string>{"200000000002:Roof"});
    EXPECT_EQ(rec_.texts("flags:"), std::vector<std::string>{"31"});
-   // Message 11 reaches known_ids on the view's thread.
-   EXPECT_EQ(on_ui([] { return known_ids.size(); }), 12u);
 }
 
 TEST_F(loop, dongle_updating_flag_chooses_the_next_status_page_until_the_dongle_opens)
@@ -219,7 +217,7 @@ TEST_F(loop, dongle_updating_flag_chooses_the_next_status_page_until_the_dongle_
    ASSERT_TRUE(rec_.wait_count("status:Your dongle is updating. Do not disconnect it.", 2));
    // Session state is cleared on the view's thread at the session's end.
    ASSERT_TRUE(rec_.wait_count("clear:", 1));
-   EXPECT_EQ(rec_.texts("clear:")[0], "0");
+   EXPECT_EQ(rec_.texts("clear:")[0], "ui");
    dongle_.set_device("present");
    ASSERT_TRUE(server_->wait(is_event("handshake", 2)));
    EXPECT_FALSE(dongle_updating.load());

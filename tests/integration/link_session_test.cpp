@@ -13,7 +13,6 @@
 #include "core/client_credentials.hpp"
 #include "core/request_frame.hpp"
 #include "core/senders.hpp"
-#include "core/shared_state.hpp"
 #include "core/tls_callbacks.hpp"
 #include "core/tls_session.hpp"
 #include "link_peers.hpp"
@@ -108,7 +107,6 @@ TEST_F(session, no_connection_gives_minus_one_and_leaves_nothing_open)
       ::setenv("ZWL_SERVER_HOST", host.c_str(), 1);
       ::setenv("ZWL_SERVER_PORT", std::to_string(port).c_str(), 1);
       EXPECT_EQ(connect_and_run([] {}, [](std::span<std::uint8_t const>) {}), -1);
-      EXPECT_EQ(server_socket, -1);
       EXPECT_FALSE(session_exists());
    }
    EXPECT_EQ(count_entries("/proc/self/fd"), fds);
@@ -199,11 +197,7 @@ TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_pe
    std::vector<std::uint8_t> data(1 << 20);
    for (std::size_t i = 0; i < data.size(); ++i)
       data[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
-   OurCallbacks callbacks([] {}, [](std::span<std::uint8_t const>) {});
-   {
-      std::lock_guard lock(tls_mutex);
-      server_socket = pair[0];
-   }
+   OurCallbacks callbacks(pair[0], [] {}, [](std::span<std::uint8_t const>) {});
    std::atomic<bool> done{false};
    pthread_t writer = ::pthread_self();
    std::thread interrupter([&] {
@@ -226,21 +220,14 @@ TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_pe
          received.insert(received.end(), buf, buf + n);
       }
    });
-   {
-      std::lock_guard lock(tls_mutex);
-      callbacks.tls_emit_data(data.data(), data.size());
-   }
+   callbacks.tls_emit_data(data.data(), data.size());
    reader.join();
    done = true;
    interrupter.join();
    EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes arrived intact";
 
    ::close(pair[1]);
-   {
-      std::lock_guard lock(tls_mutex);
-      callbacks.tls_emit_data(data.data(), 100);  // would be SIGPIPE without MSG_NOSIGNAL
-      server_socket = -1;
-   }
+   callbacks.tls_emit_data(data.data(), 100);  // would be SIGPIPE without MSG_NOSIGNAL
    EXPECT_FALSE(send_all(pair[0], data.data(), 100));
    ::close(pair[0]);
    ::sigaction(SIGUSR1, &previous, nullptr);

@@ -7,6 +7,7 @@
 #include "element_tree.hpp"
 #include "elements/input_box.hpp"
 #include "elements/menu.hpp"
+#include "elements/view.hpp"
 
 #include <gtest/gtest.h>
 

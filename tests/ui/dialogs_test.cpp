@@ -1,7 +1,7 @@
 // The dialogs: the ones worker threads ask for, and the About box.
 #include "ui/dialogs.hpp"
 #include "ui/licence.hpp"
-#include "core/shared_state.hpp"
+#include "core/shared_flags.hpp"
 #include "tests/elements/harness.hpp"
 #include "element_tree.hpp"
 

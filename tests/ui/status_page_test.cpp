@@ -6,7 +6,6 @@
 #include "elements/dialog.hpp"
 #include "elements/label.hpp"
 #include "elements/view.hpp"
-#include "ui/ui_hooks.hpp"
 #include "ui/ui_state.hpp"
 
 #include <gtest/gtest.h>

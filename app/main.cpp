@@ -2,65 +2,36 @@
 // window and its view, the update check and the connection loop on threads
 // of their own, and the application loop on the main thread, which from then
 // on is the UI thread.
+#include "app/wiring.hpp"
 #include "core/connloop.hpp"
 #include "core/settings_check.hpp"
 #include "core/startup_modes.hpp"
-#include "core/update_check.hpp"
 #include "elements/dialog.hpp"
 #include "elements/popup.hpp"
 #include "elements/theme.hpp"
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
-#include "ui/control_page.hpp"
-#include "ui/dialogs.hpp"
-#include "ui/ui_hooks.hpp"
+#include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
-#include "ui/viewer_windows_handlers.hpp"
+#include "ui/dialogs.hpp"
 
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 namespace el = cycfi::elements;
 
-std::shared_ptr<el::app> the_app;
-
 namespace {
 
-constexpr char const app_name[] = "Zovik-Watt-Lane";
-constexpr int window_style = 15;
-constexpr el::rect main_window_bounds = {20, 20, 660, 500};
+// The application loop; main thread. Its stop is the one call into it from
+// other threads (the update check's hand-over).
+std::shared_ptr<el::app> the_app;
 
 void stop_app() { the_app->stop(); }
-
-// A check the user asked for ("Check for updates"): one more detached thread
-// beside any check already running.
-void start_update_check(el::view_ptr const& view, bool silent)
-{
-   try {
-      std::thread(updatecheck, view, silent).detach();
-   }
-   catch (std::system_error const&) {
-      // No thread to run it: this check is abandoned, the program goes on.
-   }
-}
-
-void install_update_hooks()
-{
-   auto& hooks = update_hooks<el::view>;
-   hooks.ask_yes_no = ui::ask_yes_no;
-   hooks.error_dialog = ui::error_dialog;
-   hooks.make_alert = ui::make_alert;
-   hooks.stop_app = stop_app;
-   ui::page_actions.check_for_updates = [](el::view_ptr const& view) {
-      start_update_check(view, false);
-   };
-}
 
 // After a failed hand-over the window shows this alert alone; its "OK" ends
 // the program.
@@ -95,19 +66,12 @@ int main(int argc, char** argv)
    if (mode == update_result::hand_over_started)
       return 0;
 
-   the_app = std::make_shared<el::app>(app_name);
-   el::window window(the_app->name(), window_style, main_window_bounds);
+   the_app = std::make_shared<el::app>(ui::main_window::app_name);
+   el::window window(the_app->name(), ui::main_window::style, ui::main_window::bounds);
    auto view = std::make_shared<el::view>(window);
 
    if (mode <= update_result::hand_over_started) {
-      install_update_hooks();
-      ui::install_connloop_hooks();
-      loop_hooks<el::view>.message_handlers_for = [](el::view_ptr const& v) {
-         auto handlers = ui::controls_message_handlers(v);
-         ui::add_viewer_handlers(handlers, v);
-         return handlers;
-      };
-      ui::page_actions.open_about = [](el::view_ptr const& v) { ui::show_about_box(*v); };
+      wire_program(stop_app);
       start_update_check(view, true);
       std::thread(connloop, view).detach();
    }
