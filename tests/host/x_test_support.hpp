@@ -14,6 +14,8 @@
 #include "host/base_view.hpp"
 #include "host/window.hpp"
 
+#include "tests/support/wait.hpp"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -85,8 +87,10 @@ private:
 // its own, returns.
 void run_loop_with(app& the_app, std::function<void()> scenario);
 
-// Waits until the condition holds; false after the timeout.
-bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout = 3s);
+// Waits until the condition holds; false after the timeout (generous: the
+// suite runs on loaded machines).
+bool wait_until(std::function<bool()> condition,
+                std::chrono::milliseconds timeout = test_support::patience);
 
 // Runs a program (searched on PATH) with its arguments and waits for it;
 // returns its exit status, or -1 when it could not run.

@@ -12,8 +12,8 @@ class Demo : public app_fixture {};
 
 TEST_F(Demo, ThePageComesUpAndSearchAndKnownIdsOfferInverters)
 {
-   dongle_->serial("DEMO00000001");
-   dongle_->set("present");
+   dongle_->set_serial("DEMO00000001");
+   dongle_->set_device("present");
    start_simulator(true);
    auto t0 = clock_type::now();
    start_program();

@@ -93,10 +93,10 @@ TEST_F(ControlPage, EveryButtonSendsItsFrameAtOnceAndOnlyOnce)
    for (int i = 0; i < 20; ++i) {
       auto const& turn_on = page_controls[14];
       screen_->move(window_, turn_on.at.x, turn_on.at.y);
-      send_button(screen_->display(), window_, turn_on.at.x, turn_on.at.y, true);
+      screen_->connection().send_button(std::stoul(window_), turn_on.at.x, turn_on.at.y, true);
       auto from = sim_->event_count();
       auto t0 = steady_clock::now();
-      send_button(screen_->display(), window_, turn_on.at.x, turn_on.at.y, false);
+      screen_->connection().send_button(std::stoul(window_), turn_on.at.x, turn_on.at.y, false);
       auto got = sim_->wait_requests(from, 1);
       auto t1 = steady_clock::now();
       ASSERT_EQ(got.size(), 1u);
