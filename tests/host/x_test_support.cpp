@@ -158,13 +158,6 @@ int xdotool(std::vector<std::string> const& args) {
    return run_program(argv);
 }
 
-x_connection::x_connection() : display_(XOpenDisplay(nullptr)) {}
-
-x_connection::~x_connection() {
-   if (display_)
-      XCloseDisplay(display_);
-}
-
 Window x_window_of(window const& win) { return win.host()->x_window; }
 
 void add_keys(std::vector<unsigned long> const& keysyms) {

@@ -15,6 +15,7 @@
 #include "host/window.hpp"
 
 #include "tests/support/wait.hpp"
+#include "tests/support/x_display.hpp"
 
 #include <X11/Xlib.h>
 
@@ -99,16 +100,9 @@ int xdotool(std::vector<std::string> const& args);
 
 // A display connection of the scenario's own (the host's connection belongs
 // to the UI thread).
-class x_connection {
+class x_connection : public test_support::x_display {
 public:
-   x_connection();
-   ~x_connection();
-   x_connection(x_connection const&) = delete;
-   x_connection& operator=(x_connection const&) = delete;
-   Display* get() const { return display_; }
-
-private:
-   Display* display_;
+   Display* get() const { return static_cast<Display*>(raw()); }
 };
 
 Window x_window_of(window const& win);
