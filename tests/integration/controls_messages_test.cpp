@@ -133,7 +133,7 @@ TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer
    start_program();
 
    // The silent check at start-up finds the offer and asks: say no.
-   ASSERT_TRUE(shows(question_up, 10s));
+   ASSERT_TRUE(shows(question_up));
    click(question_cancel_button(image(shot("startup-question"))));
    auto after = sim_->wait_handshake();
    sim_->wait_requests(after, 2);
@@ -143,7 +143,7 @@ TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer
    // Asked again from the page, the question holds the UI lock while three
    // pages arrive.
    click(page_controls[20].at);  // Check for updates
-   ASSERT_TRUE(shows(question_up, 10s));
+   ASSERT_TRUE(shows(question_up));
    sim_->message(0, "00");
    sim_->message(0, "10");
    sim_->message(0, "1f");

@@ -14,7 +14,7 @@ protected:
    void close_and_expect_status_zero()
    {
       screen_->request_close(window_);
-      auto status = program_->wait_exit(5s);
+      auto status = program_->wait_exit(patience);
       ASSERT_TRUE(status.has_value()) << "the program did not end after its window closed";
       EXPECT_EQ(*status, 0);
    }

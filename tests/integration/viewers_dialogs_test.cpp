@@ -19,7 +19,7 @@ class ServerDialogs : public viewers_fixture {
 protected:
    // The button found by the test on a dialog of the main window, once
    // shown. The dimmed page's own buttons no longer pass the tests.
-   std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = 5s)
+   std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = patience)
    {
       std::optional<spot> found;
       shows(
