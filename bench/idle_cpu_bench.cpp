@@ -7,6 +7,8 @@
 // The program runs with the system's hidapi and no dongle attached, so it
 // stays on its status page; its server and update addresses point at a
 // closed port on loopback.
+#include "tests/support/files.hpp"
+
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -97,28 +99,8 @@ pid_t start_plain_client(std::string const& display)
    }
 }
 
-// User plus system time of a process, in clock ticks; -1 when unreadable.
-long long cpu_ticks(pid_t pid)
-{
-   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-   std::string stat;
-   std::getline(in, stat);
-   // The command name may hold spaces: the fields after it follow its ')'.
-   auto close = stat.rfind(')');
-   if (close == std::string::npos)
-      return -1;
-   std::istringstream fields(stat.substr(close + 2));
-   std::string field;
-   long long utime = 0, stime = 0;
-   // Fields 3.. after the name: state is field 3, utime 14, stime 15.
-   for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14)
-         utime = std::atoll(field.c_str());
-      if (i == 15)
-         stime = std::atoll(field.c_str());
-   }
-   return utime + stime;
-}
+// User plus system time of a process, in clock ticks, from /proc.
+using test_support::cpu_ticks;
 
 bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 

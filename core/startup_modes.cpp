@@ -2,6 +2,7 @@
 
 #include "core/settings.hpp"
 
+#include <atomic>
 #include <string_view>
 #include <thread>
 
@@ -10,6 +11,13 @@ namespace {
 using namespace update_result;
 
 constexpr int install_attempts = 5;
+
+std::atomic<long long> handover_pause_ms{1000};
+
+void handover_pause()
+{
+   std::this_thread::sleep_for(std::chrono::milliseconds(handover_pause_ms.load()));
+}
 
 // Mode "u": this process is the temporary copy; put it at `installed` and
 // start it there. Each attempt fails while the old program still runs from
@@ -20,7 +28,7 @@ int install_self(std::string const& installed)
    int result = copy_failed;
    for (int attempt = 0; attempt < install_attempts; ++attempt)
    {
-      sleep_seconds(1);
+      handover_pause();
       std::string const self = own_exe_path();
       if (!copy_over(self, installed))
       {
@@ -42,10 +50,15 @@ int install_self(std::string const& installed)
 void start_remover(std::string path)
 {
    std::thread([path = std::move(path)] {
-      sleep_seconds(1);
+      handover_pause();
       // A copy that cannot be removed simply stays; nobody is waiting on it.
       (void)remove_file(path);
    }).detach();
+}
+
+void set_handover_pause(std::chrono::milliseconds pause)
+{
+   handover_pause_ms = pause.count();
 }
 
 bool installing_copy(int argc, char** argv)

@@ -9,6 +9,7 @@
 
 #include "core/os_utils.hpp"
 
+#include <chrono>
 #include <string>
 
 // What `doUpdate` tells `main` to do.
@@ -30,6 +31,11 @@ bool installing_copy(int argc, char** argv);
 // Starts the detached thread of mode "d": it waits a second and removes the
 // file at `path`. Any thread.
 void start_remover(std::string path);
+
+// The pause before each install attempt of mode "u" and before the remover
+// of mode "d" removes the copy: a second. Unit tests shorten it so as not to
+// wait through the real pauses; the program never changes it. Any thread.
+void set_handover_pause(std::chrono::milliseconds pause);
 
 // The text of the alert that `main` shows when `doUpdate` returns 2 or 3.
 std::string update_failed_text();

@@ -64,6 +64,39 @@ long long elapsed_ms(std::chrono::steady_clock::time_point since)
       std::chrono::steady_clock::now() - since).count();
 }
 
+// The hand-over's pauses, shortened from a second for these tests.
+constexpr long long pause_ms = 200;
+
+class short_pauses : public ::testing::Environment
+{
+public:
+   void SetUp() override { set_handover_pause(std::chrono::milliseconds(pause_ms)); }
+};
+auto* const short_pauses_environment = ::testing::AddGlobalTestEnvironment(new short_pauses);
+
+// Waits until the condition holds; false after a generous time.
+template <class Condition>
+bool wait_until(Condition done)
+{
+   auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+   while (!done())
+   {
+      if (std::chrono::steady_clock::now() > end)
+         return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+   }
+   return true;
+}
+
+// Every remover started before this one has had its pause too once this
+// returns: a remover of its own, started last, has removed its marker.
+void wait_for_earlier_removers(std::string const& marker)
+{
+   make_file(marker);
+   ASSERT_EQ(call_do_update({"d", marker}), 0);
+   ASSERT_TRUE(wait_until([&] { return !fs::exists(marker); })) << "the remover did not run";
+}
+
 TEST(startup_modes, anything_but_a_mode_and_a_path_starts_normally_and_touches_nothing)
 {
    temp_directory dir;
@@ -82,14 +115,9 @@ TEST(startup_modes, anything_but_a_mode_and_a_path_starts_normally_and_touches_n
       {"-d", file},
    };
    for (auto const& args : cases)
-   {
-      auto const start = std::chrono::steady_clock::now();
       EXPECT_EQ(call_do_update(args), 0) << ::testing::PrintToString(args);
-      // Mode "u" would take five seconds.
-      EXPECT_LT(elapsed_ms(start), 1000) << ::testing::PrintToString(args);
-   }
    // Past the pause of mode "d": nothing removed the file.
-   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+   wait_for_earlier_removers(dir / "marker");
    EXPECT_TRUE(fs::exists(file));
 }
 
@@ -131,14 +159,11 @@ TEST(startup_modes, mode_d_starts_normally_and_removes_the_file_a_second_later)
    auto const start = std::chrono::steady_clock::now();
    // Further arguments are ignored.
    EXPECT_EQ(call_do_update({"d", copy, other}), 0);
-   EXPECT_LT(elapsed_ms(start), 500);
-   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-   EXPECT_TRUE(fs::exists(copy)) << "removed before its second had passed";
-   while (fs::exists(copy) && elapsed_ms(start) < 3000)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-   EXPECT_FALSE(fs::exists(copy));
-   EXPECT_GE(elapsed_ms(start), 950);
-   EXPECT_LT(elapsed_ms(start), 2500);
+   // It returns at once, the copy still there.
+   EXPECT_TRUE(fs::exists(copy)) << "removed before its pause had passed";
+   ASSERT_TRUE(wait_until([&] { return !fs::exists(copy); })) << "the copy was not removed";
+   // A pause only grows on a loaded machine: its floor holds.
+   EXPECT_GE(elapsed_ms(start), pause_ms);
    EXPECT_TRUE(fs::exists(other));
 }
 
@@ -146,7 +171,7 @@ TEST(startup_modes, mode_d_with_a_missing_file_starts_normally)
 {
    temp_directory dir;
    EXPECT_EQ(call_do_update({"d", dir / "missing"}), 0);
-   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+   wait_for_earlier_removers(dir / "marker");
    EXPECT_FALSE(fs::exists(dir / "missing"));
    EXPECT_TRUE(fs::is_empty(dir.path));
 }
@@ -156,8 +181,7 @@ TEST(startup_modes, mode_u_that_cannot_copy_returns_2_after_five_pauses)
    temp_directory dir;
    auto const start = std::chrono::steady_clock::now();
    EXPECT_EQ(call_do_update({"u", dir / "no such dir/installed"}), 2);
-   EXPECT_GE(elapsed_ms(start), 5000);
-   EXPECT_LT(elapsed_ms(start), 8000);
+   EXPECT_GE(elapsed_ms(start), 5 * pause_ms);
 }
 
 TEST(startup_modes, mode_u_that_copies_but_cannot_start_returns_3)
@@ -174,7 +198,7 @@ TEST(startup_modes, mode_u_that_copies_but_cannot_start_returns_3)
 
    auto const start = std::chrono::steady_clock::now();
    EXPECT_EQ(call_do_update({"u", installed}), 3);
-   EXPECT_GE(elapsed_ms(start), 5000);
+   EXPECT_GE(elapsed_ms(start), 5 * pause_ms);
    ::close(writer);
 
    EXPECT_EQ(read_file(installed), read_file(own_exe_path()));

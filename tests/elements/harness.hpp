@@ -2,6 +2,7 @@
 // sends synthetic pointer, key and text events, and runs the view's loop.
 #pragma once
 
+#include "tests/support/wait.hpp"
 #include "elements/elements.hpp"
 
 #include <cairo.h>
@@ -98,19 +99,16 @@ inline bool key(el::view& v, el::key_code k, int mods = 0)
 
 inline el::point center(el::rect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// Runs the view's loop until pred holds or the time is up.
+// Runs the view's loop until pred holds or the (generous) time is up.
 template <typename P>
-bool poll_until(el::view& v, P pred, std::chrono::milliseconds limit = std::chrono::milliseconds(2000))
+bool poll_until(el::view& v, P pred, std::chrono::milliseconds limit = test_support::patience)
 {
-   auto end = std::chrono::steady_clock::now() + limit;
-   while (std::chrono::steady_clock::now() < end) {
-      v.poll();
-      if (pred())
-         return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
-   v.poll();
-   return pred();
+   return test_support::wait_until(
+      [&] {
+         v.poll();
+         return pred();
+      },
+      limit, std::chrono::milliseconds(1));
 }
 
 // Finds where an element was laid out: records the bounds it is drawn in.

@@ -40,7 +40,7 @@ struct pointer_window {
    std::vector<received> act(std::vector<std::string> args, std::string const& what,
                              std::size_t count) {
       EXPECT_EQ(xdotool(args), 0);
-      wait_until([&] { return view.events(what).size() >= count; }, 2s);
+      wait_until([&] { return view.events(what).size() >= count; });
       std::this_thread::sleep_for(60ms);
       return view.events(what);
    }

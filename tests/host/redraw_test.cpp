@@ -108,12 +108,13 @@ TEST(redraw, embedded_fonts_draw_visible_text_and_icons) {
       XRaiseWindow(x.get(), id);
       XSync(x.get(), False);
       screenshot shot;
+      // Waits until the whole drawing shows (each text and the icon).
       ASSERT_TRUE(wait_until([&] {
          shot = take_screenshot(id);
-         return shot.width == 320 && shot.count_not(white, 0, 0, 320, 120) > 0;
-      }));
-      std::this_thread::sleep_for(100ms);
-      shot = take_screenshot(id);
+         return shot.width == 320 && shot.count_not(white, 10, 15, 200, 48) > 200 &&
+                shot.count_not(white, 10, 82, 200, 106) > 100 &&
+                shot.count_not(white, 245, 10, 300, 50) > 150;
+      })) << "the drawing did not show";
       // Ink where each text was drawn, none between them.
       EXPECT_GT(shot.count_not(white, 10, 15, 200, 48), 200);   // "Zovik 123"
       EXPECT_GT(shot.count_not(white, 10, 82, 200, 106), 100);  // "Watt Lane"

@@ -1,6 +1,7 @@
 #include "x_test_support.hpp"
 #include "host/host_state.hpp"
-#include "tests/x_keymap.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/x_display.hpp"
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -135,35 +136,20 @@ void run_loop_with(app& the_app, std::function<void()> scenario) {
 }
 
 bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout) {
-   auto deadline = clock_type::now() + timeout;
-   while (!condition()) {
-      if (clock_type::now() > deadline)
-         return false;
-      std::this_thread::sleep_for(5ms);
-   }
-   return true;
+   return test_support::wait_until(condition, timeout);
 }
 
 int run_program(std::vector<std::string> const& argv) {
-   std::vector<char*> args;
-   for (auto const& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-   args.push_back(nullptr);
    // xdotool complains on stderr about the focus of a server without a window
    // manager; the tests judge it by what the views receive instead.
-   posix_spawn_file_actions_t actions;
-   posix_spawn_file_actions_init(&actions);
-   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-   pid_t pid;
-   int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-   posix_spawn_file_actions_destroy(&actions);
-   if (spawned != 0)
+   try {
+      return test_support::run(argv, test_support::current_environment(), test_support::patience,
+                               true)
+         .status;
+   }
+   catch (std::exception const&) {
       return -1;
-   int status = 0;
-   while (waitpid(pid, &status, 0) < 0)
-      if (errno != EINTR)
-         return -1;
-   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+   }
 }
 
 int xdotool(std::vector<std::string> const& args) {
@@ -172,27 +158,15 @@ int xdotool(std::vector<std::string> const& args) {
    return run_program(argv);
 }
 
-x_connection::x_connection() : display_(XOpenDisplay(nullptr)) {}
-
-x_connection::~x_connection() {
-   if (display_)
-      XCloseDisplay(display_);
-}
-
 Window x_window_of(window const& win) { return win.host()->x_window; }
 
 void add_keys(std::vector<unsigned long> const& keysyms) {
-   x_connection x;
-   if (Display* d = x.get())
-      add_keysyms_to_unused_keys(d, keysyms);
+   test_support::x_display().add_keys(keysyms);
 }
 
 bool wait_mapped(Window w) {
-   x_connection x;
-   return wait_until([&] {
-      XWindowAttributes attributes;
-      return XGetWindowAttributes(x.get(), w, &attributes) && attributes.map_state == IsViewable;
-   });
+   test_support::x_display x;
+   return wait_until([&] { return x.viewable(w); });
 }
 
 bool move_pointer(Window w, int x, int y) {
@@ -228,22 +202,19 @@ int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) 
 }
 
 screenshot take_screenshot(Window w) {
-   x_connection x;
    screenshot shot;
-   XWindowAttributes attributes;
-   if (!XGetWindowAttributes(x.get(), w, &attributes))
-      return shot;
-   XImage* image = XGetImage(x.get(), w, 0, 0, unsigned(attributes.width),
-                             unsigned(attributes.height), AllPlanes, ZPixmap);
-   if (!image)
-      return shot;
-   shot.width = attributes.width;
-   shot.height = attributes.height;
-   shot.pixels.reserve(std::size_t(shot.width * shot.height));
-   for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-         shot.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-   XDestroyImage(image);
+   try {
+      auto img = test_support::x_display().capture(w);
+      shot.width = img.width();
+      shot.height = img.height();
+      shot.pixels.reserve(std::size_t(shot.width * shot.height));
+      for (int y = 0; y < shot.height; ++y)
+         for (int x = 0; x < shot.width; ++x)
+            shot.pixels.push_back(img.pixel(x, y));
+   }
+   catch (std::exception const&) {
+      return {};
+   }
    return shot;
 }
 

@@ -14,6 +14,9 @@
 #include "host/base_view.hpp"
 #include "host/window.hpp"
 
+#include "tests/support/wait.hpp"
+#include "tests/support/x_display.hpp"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -85,8 +88,10 @@ private:
 // its own, returns.
 void run_loop_with(app& the_app, std::function<void()> scenario);
 
-// Waits until the condition holds; false after the timeout.
-bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout = 3s);
+// Waits until the condition holds; false after the timeout (generous: the
+// suite runs on loaded machines).
+bool wait_until(std::function<bool()> condition,
+                std::chrono::milliseconds timeout = test_support::patience);
 
 // Runs a program (searched on PATH) with its arguments and waits for it;
 // returns its exit status, or -1 when it could not run.
@@ -95,16 +100,9 @@ int xdotool(std::vector<std::string> const& args);
 
 // A display connection of the scenario's own (the host's connection belongs
 // to the UI thread).
-class x_connection {
+class x_connection : public test_support::x_display {
 public:
-   x_connection();
-   ~x_connection();
-   x_connection(x_connection const&) = delete;
-   x_connection& operator=(x_connection const&) = delete;
-   Display* get() const { return display_; }
-
-private:
-   Display* display_;
+   Display* get() const { return static_cast<Display*>(raw()); }
 };
 
 Window x_window_of(window const& win);

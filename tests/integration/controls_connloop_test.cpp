@@ -9,14 +9,7 @@ namespace {
 
 class ConnectionLoop : public app_fixture {
 protected:
-   int log_count(std::string const& word) const
-   {
-      std::istringstream log(dongle_->log());
-      int n = 0;
-      for (std::string line; std::getline(log, line);)
-         n += line == word;
-      return n;
-   }
+   int log_count(std::string const& word) const { return int(dongle_->count(word)); }
 
    bool question_shown()
    {
@@ -33,7 +26,7 @@ protected:
 
 TEST_F(ConnectionLoop, OkToThePermissionQuestionOpensThePermissionsPageAndItAsksAgain)
 {
-   dongle_->set("unopenable");
+   dongle_->set_device("unopenable");
    start_program(9);
    ASSERT_TRUE(question_shown());
    // The loop waits for the answer: no further attempt while it is open.
@@ -54,7 +47,7 @@ TEST_F(ConnectionLoop, OkToThePermissionQuestionOpensThePermissionsPageAndItAsks
 
 TEST_F(ConnectionLoop, CancelOpensNothingAndTheQuestionComesBack)
 {
-   dongle_->set("unopenable");
+   dongle_->set_device("unopenable");
    start_program(9);
    ASSERT_TRUE(question_shown());
    int refused = log_count("open-refused");
@@ -66,7 +59,7 @@ TEST_F(ConnectionLoop, CancelOpensNothingAndTheQuestionComesBack)
 
 TEST_F(ConnectionLoop, AnUnreachableServerIsReportedAndTheNextPassWaitsForOk)
 {
-   dongle_->set("present");
+   dongle_->set_device("present");
    start_program(9);
    ASSERT_TRUE(shows([](image const& img) {
       return blue_at(img, dialog_ok) &&
@@ -99,16 +92,16 @@ TEST_F(ConnectionLoop, DongleUpdatingFlagChoosesTheNextPassesStatusPage)
    ASSERT_TRUE(shows(page_shown));
    sim_->message(9, "01");
    sim_->sync();
-   dongle_->set("absent");
+   dongle_->set_device("absent");
    sim_->command("close last");
    EXPECT_TRUE(shows([](image const& img) {
       return shows_text(img, status_text_line, "Your dongle is updating. Do not disconnect it.");
    }));
    // Opening the dongle again clears the flag.
-   dongle_->set("present");
+   dongle_->set_device("present");
    sim_->wait_handshake(sim_->event_count());
    sim_->command("close last");
-   dongle_->set("absent");
+   dongle_->set_device("absent");
    EXPECT_TRUE(shows([](image const& img) {
       return shows_text(img, status_text_line, "Please connect your Dongle.");
    }));
@@ -127,15 +120,15 @@ TEST_F(ConnectionLoop, UnpluggingTheDongleUnderAnOpenDialogLeadsBackToWorkingOrd
    ASSERT_TRUE(shows([](image const& img) { return blue_at(img, dialog_ok); }));
 
    // The dongle goes: its next read fails and it is gone from the bus.
-   dongle_->set("absent");
-   dongle_->input("fail");
+   dongle_->set_device("absent");
+   dongle_->add_input("fail");
    ASSERT_TRUE(shows([](image const& img) {
       return shows_text(img, status_text_line, "Please connect your Dongle.");
    }));
 
    // Plugged in again, the next session works as before.
    auto from = sim_->event_count();
-   dongle_->set("present");
+   dongle_->set_device("present");
    auto after = sim_->wait_handshake(from);
    sim_->wait_requests(after, 2);
    sim_->message(0, "1f");

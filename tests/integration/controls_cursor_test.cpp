@@ -38,14 +38,14 @@ TEST_F(PointerShapes, crossing_a_text_box_many_times_makes_no_more_cursors)
    screen_->xdotool({"mousemove", "1000", "900"});
    cross_the_serial_box();
    sync_through_a_request();
-   long const first = server_cursors_of(screen_->display(), window_);
+   long const first = screen_->connection().server_cursors_of(std::stoul(window_));
    // The I-beam over the box and the arrow off it.
    ASSERT_GE(first, 2) << "the X server does not count cursors";
 
    for (int i = 0; i < 30; ++i)
       cross_the_serial_box();
    sync_through_a_request();
-   EXPECT_EQ(server_cursors_of(screen_->display(), window_), first);
+   EXPECT_EQ(screen_->connection().server_cursors_of(std::stoul(window_)), first);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ class Demo : public app_fixture {};
 
 TEST_F(Demo, ThePageComesUpAndSearchAndKnownIdsOfferInverters)
 {
-   dongle_->serial("DEMO00000001");
-   dongle_->set("present");
+   dongle_->set_serial("DEMO00000001");
+   dongle_->set_device("present");
    start_simulator(true);
    auto t0 = clock_type::now();
    start_program();
-   ASSERT_TRUE(shows(page_shown, 10s));
+   ASSERT_TRUE(shows(page_shown));
    double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
    // Reported, not judged: how fast depends on the machine's load.
    std::printf("program start to control page: %.2f s\n", seconds);

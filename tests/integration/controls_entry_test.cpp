@@ -105,8 +105,10 @@ TEST_F(Entry, ANewPageResetsThePercentagesButKeepsTheSerialNumber)
              shows_text(img, serial_box_text, "116012345678");
    }));
    sim_->message(0, "1f");
-   sim_->sync();
-   std::this_thread::sleep_for(200ms);
+   // The new page is up once the box no longer shows what was typed.
+   ASSERT_TRUE(shows([](image const& img) {
+      return page_shown(img) && !shows_text(img, active_percent_text, "7");
+   })) << "the new page did not reset the percentage";
    auto sent = requests_of([&] {
       click(page_controls[17].at);  // Set (active)
       click(page_controls[0].at);   // Apply

@@ -9,6 +9,9 @@
 #include "elements/text_box.hpp"
 #include "elements/theme.hpp"
 
+#include <cairo.h>
+
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>

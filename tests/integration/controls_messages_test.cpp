@@ -82,17 +82,6 @@ TEST_F(Messages, TheBusyBarFollowsMessage4AndSurvivesARebuild)
    EXPECT_TRUE(shows([](image const& img) { return !busy_shown(img); }));
 }
 
-std::string hex_of(std::string const& text)
-{
-   static char const digits[] = "0123456789abcdef";
-   std::string hex;
-   for (unsigned char c : text) {
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-   }
-   return hex;
-}
-
 TEST_F(Messages, AServerUrlReachesTheOpenerAsOneArgumentAndStartsNothingElse)
 {
    auto marker = dir_ / "started";
@@ -102,8 +91,8 @@ TEST_F(Messages, AServerUrlReachesTheOpenerAsOneArgumentAndStartsNothingElse)
    for (std::string const& refused :
         {std::string("ftp://example.com"), std::string("mailto:help@example.com"),
          std::string("HTTPS://example.com"), std::string("https:/")})
-      sim_->message(7, hex_of(refused));
-   sim_->message(7, hex_of(url));
+      sim_->message(7, to_hex(refused));
+   sim_->message(7, to_hex(url));
    ASSERT_TRUE(eventually([&] { return !recorder_->calls().empty(); }));
    std::this_thread::sleep_for(300ms);
    auto calls = recorder_->calls();
@@ -138,13 +127,13 @@ spot question_cancel_button(image const& img)
 TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer)
 {
    use_update_host();
-   dongle_->serial("SIM0001");
-   dongle_->set("present");
+   dongle_->set_serial("SIM0001");
+   dongle_->set_device("present");
    start_simulator();
    start_program();
 
    // The silent check at start-up finds the offer and asks: say no.
-   ASSERT_TRUE(shows(question_up, 10s));
+   ASSERT_TRUE(shows(question_up));
    click(question_cancel_button(image(shot("startup-question"))));
    auto after = sim_->wait_handshake();
    sim_->wait_requests(after, 2);
@@ -154,7 +143,7 @@ TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer
    // Asked again from the page, the question holds the UI lock while three
    // pages arrive.
    click(page_controls[20].at);  // Check for updates
-   ASSERT_TRUE(shows(question_up, 10s));
+   ASSERT_TRUE(shows(question_up));
    sim_->message(0, "00");
    sim_->message(0, "10");
    sim_->message(0, "1f");

@@ -9,19 +9,12 @@ namespace {
 
 class MainWindow : public app_fixture {
 protected:
-   int enumerations() const
-   {
-      std::istringstream log(dongle_->log());
-      int n = 0;
-      for (std::string line; std::getline(log, line);)
-         n += line.starts_with("enumerate");
-      return n;
-   }
+   int enumerations() const { return int(dongle_->count_starting("enumerate")); }
 
    void close_and_expect_status_zero()
    {
       screen_->request_close(window_);
-      auto status = program_->wait_exit(5s);
+      auto status = program_->wait_exit(patience);
       ASSERT_TRUE(status.has_value()) << "the program did not end after its window closed";
       EXPECT_EQ(*status, 0);
    }
@@ -43,8 +36,8 @@ TEST_F(MainWindow, OpensAt20x20With660x500AndAsksForTheDongle)
    // Without a dongle the loop looks again every half second, and nothing
    // else happens.
    int before = enumerations();
-   std::this_thread::sleep_for(1600ms);
-   EXPECT_GE(enumerations() - before, 2);
+   EXPECT_TRUE(eventually([&] { return enumerations() - before >= 2; }))
+      << "the loop did not look for the dongle again";
    EXPECT_TRUE(recorder_->calls().empty());
    image img(shot("connect-dongle"));
    EXPECT_TRUE(shows_text(img, status_text_line, "Please connect your Dongle."));
@@ -59,7 +52,7 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheLoopWaits)
 
 TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileAWorkerAwaitsAnAnswer)
 {
-   dongle_->set("unopenable");
+   dongle_->set_device("unopenable");
    start_program(9);
    ASSERT_TRUE(shows([](image const& img) { return blue_at(img, question_ok); }));
    close_and_expect_status_zero();
@@ -85,7 +78,7 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheUpdateCheckWaitsFo
 
 TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheConnectionErrorShows)
 {
-   dongle_->set("present");
+   dongle_->set_device("present");
    start_program(9);
    ASSERT_TRUE(shows([](image const& img) {
       return blue_at(img, dialog_ok) &&

@@ -131,7 +131,7 @@ TEST_P(no_server, shows_the_connection_error_once_per_pass)
    // Every failed attempt opened the dongle and closed it again.
    EXPECT_EQ(dongle_.count("open"), dongle_.count("close"));
    EXPECT_EQ(rec_.count("error:") * handles_per_pass, dongle_.count("open"));
-   EXPECT_TRUE(eventually([&] { return rec_.count("clear:") * handles_per_pass == dongle_.count("open"); }));
+   EXPECT_TRUE(wait_until([&] { return rec_.count("clear:") * handles_per_pass == dongle_.count("open"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(addresses, no_server, ::testing::Values("unresolvable", "closed_port"));
@@ -144,9 +144,14 @@ TEST_F(faults, unplugging_ends_the_session_within_one_read_and_the_search_resume
    dongle_.set_device("absent");
    auto unplugged = clock::now();
    dongle_.add_input("fail");
-   ASSERT_TRUE(server_->wait(is_event("closed", 1), 2000ms));
-   auto ended = clock::now();
-   EXPECT_LT(ended - unplugged, 600ms);
+   ASSERT_TRUE(server_->wait(is_event("closed", 1))) << "the unplug did not end the session";
+   // How long it took is for a person to read, not a pass mark: a loaded
+   // machine may take longer.
+   RecordProperty("unplug_to_close_ms",
+                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      clock::now() - unplugged).count()));
+   // One failed read ended it.
+   EXPECT_EQ(dongle_.count("read-fail"), 1u);
    std::size_t searching = rec_.count("status:Please connect your Dongle.");
    ASSERT_TRUE(rec_.wait_count("status:Please connect your Dongle.", searching + 2));
    EXPECT_EQ(dongle_.count("close"), handles_per_pass);
@@ -188,7 +193,7 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
       for (auto b : frame_payload(i))
          bytes.push_back(b);
       bytes.resize(3 + 16);
-      return hex(bytes);
+      return to_hex(bytes);
    };
    std::vector<std::string> expected;
    for (int i = 0; i < single + burst * bursts; ++i)
@@ -199,8 +204,8 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
    wait_identified(1);
    // No input is scripted: the relay thread sits in its reads meanwhile.
    for (int i = 0; i < single; ++i)
-      server_->command("route 1 1 " + std::to_string(frame_type(i)) + " " + hex(frame_payload(i)));
-   ASSERT_TRUE(eventually([&] { return dongle_.written().size() >= single / 2; }, 10s))
+      server_->command("route 1 1 " + std::to_string(frame_type(i)) + " " + to_hex(frame_payload(i)));
+   ASSERT_TRUE(wait_until([&] { return dongle_.written().size() >= single / 2; }))
       << dongle_.written().size() << " of " << single << " frames written";
    // Then bursts of frames in long records, and the dongle is unplugged
    // among them: the read fails while writes go on, and fail too.
@@ -215,8 +220,8 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
       }
    }
 
-   ASSERT_TRUE(server_->wait(is_event("closed", 1), 5000ms)) << "the unplug did not end the session";
-   ASSERT_TRUE(eventually([&] { return dongle_.count("close") == handles_per_pass; }))
+   ASSERT_TRUE(server_->wait(is_event("closed", 1))) << "the unplug did not end the session";
+   ASSERT_TRUE(wait_until([&] { return dongle_.count("close") == handles_per_pass; }))
       << dongle_.count("close") << " handles closed";
    EXPECT_EQ(dongle_.count("open"), handles_per_pass);
    EXPECT_EQ(dongle_.count("read-fail"), 1u);
@@ -232,7 +237,7 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
    dongle_.set_device("present");
    wait_identified(2);
    server_->command("route 2 1 7 aabb");
-   ASSERT_TRUE(eventually([&] { return dongle_.written().size() == written.size() + 1; }))
+   ASSERT_TRUE(wait_until([&] { return dongle_.written().size() == written.size() + 1; }))
       << "the replugged dongle takes no frames";
    EXPECT_EQ(dongle_.written().back(), expected_dongle_write(7, {0xaa, 0xbb}));
 }

@@ -13,6 +13,8 @@
 #include "core/tls_session.hpp"
 #include "link_peers.hpp"
 
+#include <semaphore>
+
 namespace link_test {
 
 // What the hooks saw, in order, with the time each arrived.
@@ -45,9 +47,9 @@ public:
 
    std::size_t count(std::string const& prefix) const { return entries(prefix).size(); }
 
-   bool wait_count(std::string const& prefix, std::size_t n, std::chrono::milliseconds limit = 5000ms) const
+   bool wait_count(std::string const& prefix, std::size_t n, std::chrono::milliseconds limit = patience) const
    {
-      return eventually([&] { return count(prefix) >= n; }, limit);
+      return wait_until([&] { return count(prefix) >= n; }, limit);
    }
 
 private:
@@ -65,7 +67,7 @@ inline std::string expected_dongle_write(std::uint8_t type, std::vector<std::uin
       report.push_back(0);
    std::string out;
    for (auto b : report)
-      out += (out.empty() ? "" : " ") + hex(std::vector<std::uint8_t>{b});
+      out += (out.empty() ? "" : " ") + to_hex(std::vector<std::uint8_t>{b});
    return out;
 }
 
@@ -88,30 +90,18 @@ inline std::string expected_request(std::uint8_t command, std::string const& pay
    frame.insert(frame.end(), payload.begin(), payload.end());
    while ((frame.size() - 4) % 16 != 0)
       frame.push_back(0);
-   return hex(frame);
+   return to_hex(frame);
 }
 
 class link_loop : public ::testing::Test {
 protected:
-   static void SetUpTestSuite()
-   {
-      if (!creds_)
-         creds_ = make_credentials().release();
-   }
-
-   static void TearDownTestSuite()
-   {
-      delete creds_;
-      creds_ = nullptr;
-   }
-
    void SetUp() override
    {
       ASSERT_TRUE(simulated_dongle_loaded())
          << "run with the simulated dongle first on LD_LIBRARY_PATH (ctest does this)";
-      server_ = std::make_unique<sim_server>(creds(), logs_.path());
+      server_ = start_simulator(logs_.path());
       dongle_.set_serial("SIM0001234");
-      for (auto const& [key, value] : link_settings(creds(), server_->port(), dongle_.path()))
+      for (auto const& [key, value] : link_settings(server_->port(), dongle_.path()))
          ::setenv(key.c_str(), value.c_str(), 1);
       install_hooks();
       ui_ = std::thread([view = view_] { view->run(); });
@@ -125,8 +115,6 @@ protected:
          ui_.join();
       loop_hooks<headless_view> = {};
    }
-
-   static credentials const& creds() { return *creds_; }
 
    void start_loop()
    {
@@ -142,7 +130,7 @@ protected:
          return;
       stop_ = true;
       dongle_.set_device("absent");
-      auto deadline = clock::now() + 10s;
+      auto deadline = clock::now() + patience;
       while (loop_done_.wait_for(20ms) != std::future_status::ready) {
          close_session();
          if (clock::now() > deadline) {
@@ -160,7 +148,8 @@ protected:
       std::packaged_task<decltype(work())()> task(std::move(work));
       auto result = task.get_future();
       view_->post([&task] { task(); });
-      EXPECT_EQ(result.wait_for(5s), std::future_status::ready);
+      if (result.wait_for(patience) != std::future_status::ready)
+         throw wait_timeout("the view's thread did not run the work");
       return result.get();
    }
 
@@ -199,7 +188,7 @@ protected:
       };
       h.message_table_for = [this](std::shared_ptr<headless_view> const&) {
          auto record = [this](std::string name) {
-            return [this, name](payload_view p) { rec_.add(name + hex(std::vector<std::uint8_t>(p.begin(), p.end()))); };
+            return [this, name](payload_view p) { rec_.add(name + to_hex(std::vector<std::uint8_t>(p.begin(), p.end()))); };
          };
          return message_table{
             {message::capability_flags, length_rule::exactly_1,
@@ -209,8 +198,8 @@ protected:
             {message::table, length_rule::any,
              [this](payload_view json) {
                 rec_.add("table:" + std::to_string(json.size()) + ":"
-                         + hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
-                         + ":" + hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
+                         + to_hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
+                         + ":" + to_hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
              }},
             {message::busy, length_rule::exactly_1,
              [this](payload_view p) { rec_.add(std::string("busy:") + (p[0] == 1 ? "on" : "off")); }},
@@ -219,7 +208,7 @@ protected:
             {message::inverter, length_rule::any,
              [this](payload_view p) {
                 if (auto entry = inverter_entry_of(p))
-                   rec_.add("inverter:" + hex(std::vector<std::uint8_t>(entry->id.begin(), entry->id.end())) + ":" + entry->name);
+                   rec_.add("inverter:" + to_hex(std::vector<std::uint8_t>(entry->id.begin(), entry->id.end())) + ":" + entry->name);
                 else
                    rec_.add("open_selector");
              }},
@@ -227,10 +216,9 @@ protected:
       };
    }
 
-   inline static credentials* creds_ = nullptr;
    temp_dir logs_;
    sim_dongle dongle_;
-   std::unique_ptr<sim_server> server_;
+   std::unique_ptr<simulator> server_;
    std::shared_ptr<headless_view> view_ = std::make_shared<headless_view>();
    std::thread ui_;
    std::atomic<bool> stop_{false};

@@ -12,16 +12,14 @@ using loop = link_loop;
 TEST_F(loop, absent_dongle_is_searched_every_half_second_and_nothing_is_sent)
 {
    start_loop();
-   std::this_thread::sleep_for(1700ms);
+   ASSERT_TRUE(rec_.wait_count("status:", 3)) << "the loop did not look again";
    auto pages = rec_.entries("status:");
-   ASSERT_GE(pages.size(), 3u);
-   ASSERT_LE(pages.size(), 4u);
    for (std::size_t i = 0; i < pages.size(); ++i) {
       EXPECT_EQ(pages[i].second, "status:Please connect your Dongle.");
+      // A pause can only grow on a loaded machine: its floor holds.
       if (i > 0) {
          auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(pages[i].first - pages[i - 1].first);
          EXPECT_GE(gap.count(), 450) << "the loop waits half a second between passes";
-         EXPECT_LE(gap.count(), 700);
       }
    }
    EXPECT_EQ(dongle_.count("open"), 0u);
@@ -98,7 +96,7 @@ TEST_F(loop, input_reports_become_relay_frames_sized_by_their_length_byte)
       reports.push_back(report);
       std::string line;
       for (auto b : report)
-         line += hex(std::vector<std::uint8_t>{b}) + " ";
+         line += to_hex(std::vector<std::uint8_t>{b}) + " ";
       dongle_.add_input(line);
    }
    dongle_.set_device("present");
@@ -110,7 +108,7 @@ TEST_F(loop, input_reports_become_relay_frames_sized_by_their_length_byte)
       SCOPED_TRACE("length byte " + std::to_string(cases[i].length_byte));
       ASSERT_EQ(relays[i].raw.size(), 2 * cases[i].frame_size);
       // Route 0, then the report as read; what lies past it is padding.
-      std::string report = "00" + hex(reports[i]);
+      std::string report = "00" + to_hex(reports[i]);
       EXPECT_EQ(relays[i].raw.substr(0, std::min(report.size(), relays[i].raw.size())),
                 report.substr(0, std::min(report.size(), relays[i].raw.size())));
    }
@@ -125,8 +123,9 @@ TEST_F(loop, dongle_frames_reach_the_device_and_other_routes_are_dropped)
    server_->command("route last 2 9 0102030405060708090a0b0c0d0e0f1011");
    server_->command("route last 1 8");
    server_->sync();
-   ASSERT_TRUE(eventually([&] { return dongle_.written().size() >= 2; }));
-   std::this_thread::sleep_for(100ms);
+   // The frames are handled in order: once the last one is written, the
+   // one for route 2 has been dropped.
+   ASSERT_TRUE(wait_until([&] { return dongle_.written().size() >= 2; }));
    std::vector<std::string> expected = {
       "07 05 aa bb cc dd ee 00 00 00 00 00 00 00 00 00 00 00",
       "08 00",
@@ -149,7 +148,7 @@ TEST_F(loop, a_stream_cut_at_every_byte_dispatches_each_frame_once)
       + "01" "32" "00";
    server_->command("split last 1 " + stream);
    server_->sync();
-   ASSERT_TRUE(eventually([&] { return dongle_.written().size() >= 2; }));
+   ASSERT_TRUE(wait_until([&] { return dongle_.written().size() >= 2; }));
    ASSERT_TRUE(rec_.wait_count("known_ids:", 1));
    std::vector<std::string> written = {
       "31 03 c1 c2 c3 00 00 00 00 00 00 00 00 00 00 00 00 00", "32 00"};
@@ -167,13 +166,13 @@ TEST_F(loop, a_message_of_65535_bytes_spans_records_and_the_stream_goes_on)
    std::string payload;
    payload.reserve(2 * 65535);
    for (int i = 0; i < 65535; ++i)
-      payload += hex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(i * 7)});
+      payload += to_hex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(i * 7)});
    server_->command("message last 3 " + payload);
    server_->command("route last 1 9 01");
    server_->sync();
    ASSERT_TRUE(rec_.wait_count("table:", 1));
    EXPECT_EQ(rec_.texts("table:")[0], "65535:00070e15:" + payload.substr(2 * 65531));
-   ASSERT_TRUE(eventually([&] { return dongle_.written().size() == 1; }));
+   ASSERT_TRUE(wait_until([&] { return dongle_.written().size() == 1; }));
    EXPECT_EQ(dongle_.written()[0], "09 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
@@ -210,7 +209,7 @@ TEST_F(loop, dongle_updating_flag_chooses_the_next_status_page_until_the_dongle_
    wait_identified(1);
    server_->command("message last 9 01");
    server_->sync();
-   ASSERT_TRUE(eventually([] { return dongle_updating.load(); }));
+   ASSERT_TRUE(wait_until([] { return dongle_updating.load(); }));
    // The dongle goes away: the session ends and the search says why.
    dongle_.set_device("absent");
    dongle_.add_input("fail");

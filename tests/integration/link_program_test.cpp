@@ -13,45 +13,40 @@ namespace {
 
 class program : public ::testing::Test {
 protected:
-   static void SetUpTestSuite() { creds_ = make_credentials().release(); }
-   static void TearDownTestSuite()
-   {
-      delete creds_;
-      creds_ = nullptr;
-   }
-
    void SetUp() override
    {
-      server_ = std::make_unique<sim_server>(*creds_, logs_.path());
+      server_ = start_simulator(logs_.path());
       dongle_.set_serial("SIM42");
-      settings_ = link_settings(*creds_, server_->port(), dongle_.path());
+      settings_ = link_settings(server_->port(), dongle_.path());
    }
 
    void start()
    {
-      std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                      "LD_LIBRARY_PATH=" ZWL_BUILD_DIR "/tools/sim_dongle"};
+      environment env = {{"PATH", "/usr/bin:/bin"},
+                         {"LD_LIBRARY_PATH", ZWL_BUILD_DIR "/tools/sim_dongle"}};
       // No update host unless a test names one: the silent check ends at once.
       if (!settings_.contains("ZWL_UPDATE_URL"))
-         env.push_back("ZWL_UPDATE_URL=https://127.0.0.1:1/updates/linuxversion.txt");
+         env["ZWL_UPDATE_URL"] = "https://127.0.0.1:1/updates/linuxversion.txt";
       if (display_)
-         env.push_back("DISPLAY=" + *display_);
+         env["DISPLAY"] = *display_;
       else if (char const* display = std::getenv("DISPLAY"))
-         env.push_back(std::string("DISPLAY=") + display);
+         env["DISPLAY"] = display;
       for (char const* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
          if (char const* value = std::getenv(name))
-            env.push_back(std::string(name) + "=" + value);
+            env[name] = value;
       for (auto const& [key, value] : settings_)
-         env.push_back(key + "=" + value);
+         env[key] = value;
+      child_process::options o;
+      o.stderr_file = logs_ / "program.stderr";
       program_ = std::make_unique<child_process>(
-         std::vector<std::string>{ZWL_BUILD_DIR "/zovik-watt-lane"}, env, logs_.file("program.stderr"));
+         std::vector<std::string>{ZWL_BUILD_DIR "/zovik-watt-lane"}, env, o);
    }
 
    void wait_identified(int conn)
    {
       ASSERT_TRUE(server_->wait_count(
          [&](server_event const& e) { return e.event == "frame" && e.conn == conn; }, 2))
-         << "connection " << conn << "; program's errors: " << read_text(logs_.file("program.stderr"));
+         << "connection " << conn << "; program's errors: " << read_file(logs_.file("program.stderr"));
    }
 
    std::string proc(char const* what) const
@@ -59,10 +54,9 @@ protected:
       return "/proc/" + std::to_string(program_->pid()) + "/" + what;
    }
 
-   inline static credentials* creds_ = nullptr;
    temp_dir logs_;
    sim_dongle dongle_;
-   std::unique_ptr<sim_server> server_;
+   std::unique_ptr<simulator> server_;
    std::map<std::string, std::string> settings_;
    std::optional<std::string> display_;  // the test's own X server when unset
    std::unique_ptr<child_process> program_;
@@ -93,12 +87,12 @@ TEST_F(program, identifies_itself_and_relays_both_ways)
    wait_identified(1);
    auto frames = server_->frames(1);
    EXPECT_EQ(frames[0].command, 253);
-   EXPECT_EQ(frames[0].payload.substr(0, 12), hex(std::string("Linux ")));
-   EXPECT_EQ(frames[1].raw, "01fc0005" + hex(std::string("SIM42")) + std::string(22, '0'));
+   EXPECT_EQ(frames[0].payload.substr(0, 12), to_hex(std::string("Linux ")));
+   EXPECT_EQ(frames[1].raw, "01fc0005" + to_hex(std::string("SIM42")) + std::string(22, '0'));
    ASSERT_TRUE(server_->wait_count([](server_event const& e) { return e.kind == "relay"; }, 1));
    EXPECT_EQ(server_->frames(1)[2].raw.substr(0, 10), "0005020a0b");
    server_->command("route last 1 6 0102");
-   ASSERT_TRUE(eventually([&] { return !dongle_.written().empty(); }));
+   ASSERT_TRUE(wait_until([&] { return !dongle_.written().empty(); }));
    EXPECT_EQ(dongle_.written()[0], "06 02 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
@@ -133,7 +127,9 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
    // Between sessions the relay thread is gone too: measured after a few
    // passes of searching for the unplugged dongle.
    ASSERT_TRUE(server_->wait(is_event("closed", 5)));
-   std::this_thread::sleep_for(1500ms);
+   auto passes = dongle_.count_starting("enumerate");
+   ASSERT_TRUE(wait_until([&] { return dongle_.count_starting("enumerate") >= passes + 3; }))
+      << "the program does not search for the dongle";
    auto between = measure();
    EXPECT_EQ(between.second, counts.back().second - 1) << "threads";
    EXPECT_EQ(between.first, counts.back().first - 1 - static_cast<int>(handles_per_pass))
@@ -148,12 +144,12 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
 // cap.
 TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_on)
 {
-   write_text(logs_.file("garbage.key"), "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+   write_file(logs_.file("garbage.key"), "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
    std::string const fifo = logs_.file("fifo");
    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
    std::string const oversized = logs_.file("oversized.pem");
-   std::string const good_cert = read_text(creds_->client_cert);
-   write_text(oversized, good_cert + std::string(64 * 1024 + 1 - good_cert.size(), '\n'));
+   std::string const good_cert = read_file(creds().client_cert);
+   write_file(oversized, good_cert + std::string(64 * 1024 + 1 - good_cert.size(), '\n'));
    struct bad_credential {
       char const* setting;
       std::string value;
@@ -166,7 +162,7 @@ TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_o
                          bad_credential{"ZWL_CLIENT_CERT", ""},
                          bad_credential{"ZWL_CLIENT_CERT", "/dev/zero"},
                          bad_credential{"ZWL_CLIENT_CERT", fifo},
-                         bad_credential{"ZWL_CLIENT_CERT", logs_.path()},  // a directory
+                         bad_credential{"ZWL_CLIENT_CERT", logs_.path().string()},  // a directory
                          bad_credential{"ZWL_CLIENT_CERT", oversized}}) {
       SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
       auto saved = settings_;
@@ -174,8 +170,8 @@ TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_o
       dongle_.set_device("present");
       std::size_t before = server_->select(is_event("closed")).size();
       start();
-      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 20000ms))
-         << "the sessions do not end; program's errors: " << read_text(logs_.file("program.stderr"));
+      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 2 * patience))
+         << "the sessions do not end; program's errors: " << read_file(logs_.file("program.stderr"));
       EXPECT_TRUE(server_->select(is_event("handshake")).empty());
       EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
       program_->stop();
@@ -193,7 +189,7 @@ TEST_F(program, an_invalid_setting_is_refused_at_start_before_any_window_or_conn
       char const* variable;
       std::string value;
    };
-   std::string const good_sha1 = creds_->server_sha1;
+   std::string const good_sha1 = creds().server_sha1;
    std::string lower_sha1 = good_sha1;
    for (char& ch : lower_sha1)
       ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -217,11 +213,11 @@ TEST_F(program, an_invalid_setting_is_refused_at_start_before_any_window_or_conn
       auto saved = settings_;
       settings_[c.variable] = c.value;
       start();
-      auto status = program_->wait_exit(30000ms);
+      auto status = program_->wait_exit(patience);
       ASSERT_TRUE(status) << "the program did not end";
       EXPECT_EQ(*status, 2);
-      auto lines = lines_of(read_text(logs_.file("program.stderr")));
-      ASSERT_EQ(lines.size(), 1u) << read_text(logs_.file("program.stderr"));
+      auto lines = lines_of(read_file(logs_.file("program.stderr")));
+      ASSERT_EQ(lines.size(), 1u) << read_file(logs_.file("program.stderr"));
       EXPECT_NE(lines[0].find(c.variable), std::string::npos) << lines[0];
       settings_ = saved;
    }
@@ -246,8 +242,8 @@ TEST_F(program, settings_at_their_limits_start_and_connect_to_that_host_and_port
    start();
    wait_identified(1);
    EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
-   EXPECT_EQ(read_text(logs_.file("program.stderr")).find("ZWL_"), std::string::npos)
-      << read_text(logs_.file("program.stderr"));
+   EXPECT_EQ(read_file(logs_.file("program.stderr")).find("ZWL_"), std::string::npos)
+      << read_file(logs_.file("program.stderr"));
 }
 
 // Without credentials or pins the program starts and keeps trying, every
@@ -268,14 +264,14 @@ TEST_F(program, missing_credentials_are_named_once_and_the_program_keeps_trying)
       dongle_.set_device("present");
       std::size_t before = server_->select(is_event("closed")).size();
       start();
-      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 20000ms))
-         << "the program's errors: " << read_text(logs_.file("program.stderr"));
+      ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 2 * patience))
+         << "the program's errors: " << read_file(logs_.file("program.stderr"));
       EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
       std::vector<std::string> notices;
-      for (auto const& line : lines_of(read_text(logs_.file("program.stderr"))))
+      for (auto const& line : lines_of(read_file(logs_.file("program.stderr"))))
          if (line.find("ZWL_") != std::string::npos)
             notices.push_back(line);
-      ASSERT_EQ(notices.size(), 1u) << read_text(logs_.file("program.stderr"));
+      ASSERT_EQ(notices.size(), 1u) << read_file(logs_.file("program.stderr"));
       for (char const* name : {"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1"}) {
          bool unset = std::find(c.unset.begin(), c.unset.end(), name) != c.unset.end();
          EXPECT_EQ(notices[0].find(name) != std::string::npos, unset) << name << ": " << notices[0];

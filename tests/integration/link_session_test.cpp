@@ -17,22 +17,17 @@
 #include "core/tls_session.hpp"
 #include "link_peers.hpp"
 
+#include <poll.h>
+
 namespace link_test {
 namespace {
 
 class session : public ::testing::Test {
 protected:
-   static void SetUpTestSuite() { creds_ = make_credentials().release(); }
-   static void TearDownTestSuite()
-   {
-      delete creds_;
-      creds_ = nullptr;
-   }
-
    void SetUp() override
    {
-      server_ = std::make_unique<sim_server>(*creds_, logs_.path());
-      for (auto const& [key, value] : link_settings(*creds_, server_->port(), logs_.path()))
+      server_ = start_simulator(logs_.path());
+      for (auto const& [key, value] : link_settings(server_->port(), logs_.path().string()))
          ::setenv(key.c_str(), value.c_str(), 1);
    }
 
@@ -45,9 +40,8 @@ protected:
       });
    }
 
-   inline static credentials* creds_ = nullptr;
    temp_dir logs_;
-   std::unique_ptr<sim_server> server_;
+   std::unique_ptr<simulator> server_;
    std::atomic<bool> activated_{false};
 };
 
@@ -55,7 +49,7 @@ TEST_F(session, senders_put_exactly_their_frames_on_the_wire_and_only_while_acti
 {
    send_request_empty(command::read_alarm_data);  // no session: dropped
    auto result = run_session();
-   ASSERT_TRUE(eventually([&] { return activated_.load(); }));
+   ASSERT_TRUE(wait_until([&] { return activated_.load(); }));
    std::uint8_t const start = 1;
    std::uint8_t const half[2] = {0x01, 0xF4};  // 50.0 % times ten, big-endian
    std::uint32_t const window = 0x12345678;
@@ -88,7 +82,7 @@ TEST_F(session, senders_put_exactly_their_frames_on_the_wire_and_only_while_acti
    EXPECT_EQ(raw, expected);
 
    server_->command("close 1");
-   ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+   ASSERT_EQ(result.wait_for(patience), std::future_status::ready);
    EXPECT_EQ(result.get(), 0);
    EXPECT_FALSE(session_exists());
    send_request_empty(command::read_alarm_data);  // after the session: dropped
@@ -123,11 +117,11 @@ TEST_F(session, a_server_that_closes_before_answering_ends_the_session_with_zero
 // The pinned check alone, on certificates made by the openssl CLI.
 TEST_F(session, server_check_accepts_only_the_one_pinned_certificate)
 {
-   Botan::X509_Certificate const pinned(creds_->server_cert);
-   Botan::X509_Certificate const reissued(creds_->reissued_cert);
-   Botan::X509_Certificate const other(creds_->other_subject_cert);
-   Botan::X509_Certificate const empty_subject(creds_->no_subject_cert);
-   std::string const subject = creds_->server_subject, sha1 = creds_->server_sha1;
+   Botan::X509_Certificate const pinned(creds().server_cert);
+   Botan::X509_Certificate const reissued(creds().reissued_cert);
+   Botan::X509_Certificate const other(creds().other_subject_cert);
+   Botan::X509_Certificate const empty_subject(creds().no_subject_cert);
+   std::string const subject = creds().server_subject, sha1 = creds().server_sha1;
    struct check_case {
       char const* name;
       std::vector<Botan::X509_Certificate> chain;
@@ -139,8 +133,8 @@ TEST_F(session, server_check_accepts_only_the_one_pinned_certificate)
       {"empty chain", {}, subject, sha1, false},
       {"pinned and another", {pinned, other}, subject, sha1, false},
       {"fingerprint differs", {reissued}, subject, sha1, false},
-      {"subject differs", {other}, subject, creds_->other_subject_sha1, false},
-      {"no subject attributes", {empty_subject}, "", creds_->no_subject_sha1, false},
+      {"subject differs", {other}, subject, creds().other_subject_sha1, false},
+      {"no subject attributes", {empty_subject}, "", creds().no_subject_sha1, false},
       {"lower-case fingerprint pin", {pinned}, subject,
        [&] { std::string s = sha1; for (auto& ch : s) ch = static_cast<char>(std::tolower(ch)); return s; }(), false},
       {"subject pin with a trailing blank", {pinned}, subject + " ", sha1, false},
@@ -163,15 +157,15 @@ TEST_F(session, server_check_accepts_only_the_one_pinned_certificate)
 
 TEST_F(session, secret_files_are_read_whole_or_not_at_all)
 {
-   std::string key = read_text(creds_->client_key);
-   Botan::secure_vector<std::uint8_t> bytes = read_secret_file(creds_->client_key);
+   std::string key = read_file(creds().client_key);
+   Botan::secure_vector<std::uint8_t> bytes = read_secret_file(creds().client_key);
    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), key);
    EXPECT_TRUE(read_secret_file(logs_.file("missing")).empty());
-   EXPECT_TRUE(read_secret_file(logs_.path()).empty());  // a directory
+   EXPECT_TRUE(read_secret_file(logs_.path().string()).empty());  // a directory
    EXPECT_TRUE(read_secret_file("").empty());
-   write_text(logs_.file("huge"), std::string(64 * 1024 + 1, 'k'));
+   write_file(logs_.file("huge"), std::string(64 * 1024 + 1, 'k'));
    EXPECT_TRUE(read_secret_file(logs_.file("huge")).empty());
-   write_text(logs_.file("largest"), std::string(64 * 1024, 'k'));
+   write_file(logs_.file("largest"), std::string(64 * 1024, 'k'));
    EXPECT_EQ(read_secret_file(logs_.file("largest")).size(), 64u * 1024);
    // Neither read for ever nor waited on: a device and a FIFO without a
    // writer come back empty at once.

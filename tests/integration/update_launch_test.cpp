@@ -5,6 +5,7 @@
 #include "core/os_utils.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -12,52 +13,25 @@ using namespace update_test;
 
 namespace {
 
-struct child_process
+struct child
 {
    pid_t pid;
    char state;
 };
 
-// Every process whose parent is this one, read from /proc.
-std::vector<child_process> children()
+// Every process whose parent is this one.
+std::vector<child> children()
 {
-   std::vector<child_process> out;
-   for (auto const& entry : fs::directory_iterator("/proc"))
-   {
-      std::string const name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos)
-         continue;
-      std::string const stat = read_file("/proc/" + name + "/stat");
-      auto close = stat.rfind(')');
-      if (close == std::string::npos)
-         continue;
-      std::istringstream rest(stat.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      if (parent == ::getpid())
-         out.push_back({std::stoi(name), state});
-   }
+   std::vector<child> out;
+   for (pid_t pid : children_of(::getpid()))
+      out.push_back({pid, process_state(pid)});
    return out;
-}
-
-std::vector<std::string> command_line(pid_t pid)
-{
-   std::string const raw = read_file("/proc/" + std::to_string(pid) + "/cmdline");
-   std::vector<std::string> args;
-   std::string::size_type from = 0, nul;
-   while ((nul = raw.find('\0', from)) != std::string::npos)
-   {
-      args.push_back(raw.substr(from, nul - from));
-      from = nul + 1;
-   }
-   return args;
 }
 
 class launch_detached_test : public ::testing::Test
 {
 protected:
-   temp_directory dir;
+   test_support::temp_dir dir{"zwl-update"};
    std::string const log = dir / "events.log";
 
    void SetUp() override
@@ -96,7 +70,7 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
    EXPECT_EQ(command_line(now[0].pid), expected);
    for (auto const& fd : fs::directory_iterator("/proc/" + std::to_string(now[0].pid) + "/fd", ec))
       EXPECT_NE(fs::read_symlink(fd.path(), ec), fs::path(held)) << "inherited " << fd.path();
-   EXPECT_EQ(wait_child(now[0].pid, std::chrono::seconds(10)), 0);
+   EXPECT_EQ(wait_for_exit(now[0].pid, patience), 0);
 
    auto const events = probe_events(log);
    ASSERT_FALSE(events.empty());
@@ -108,16 +82,19 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
 
 TEST_F(launch_detached_test, returns_without_waiting_for_the_program)
 {
-   ::setenv("ZWL_PROBE_LINGER_MS", "2000", 1);
-   auto const before = monotonic_ms();
+   // The program lingers far longer than any start takes, even on a loaded
+   // machine: had the call waited, its end would be logged already.
+   ::setenv("ZWL_PROBE_LINGER_MS", "60000", 1);
    ASSERT_TRUE(launch_detached(ZWL_UPDATE_PROBE, {"x"}));
-   // The call does not wait for the program to end.
-   EXPECT_LT(monotonic_ms() - before, 1500);
+   auto const at_return = probe_events(log);
+   EXPECT_TRUE(at_return.empty() || at_return.back().name != "exit")
+      << "the call waited for the program to end";
    EXPECT_TRUE(children().empty()) << "no child of ours, so no zombie can stay";
-   ASSERT_TRUE(wait_until([&] {
-      auto const e = probe_events(log);
-      return !e.empty() && e.back().name == "exit";
-   }, std::chrono::seconds(10)));
+   // It runs on: end it here rather than wait out its minute.
+   ASSERT_TRUE(wait_until([&] { return !probe_events(log).empty(); })) << "the program did not start";
+   pid_t const started = probe_events(log).front().pid;
+   EXPECT_EQ(::kill(started, SIGTERM), 0);
+   ASSERT_TRUE(wait_until([&] { return ::kill(started, 0) != 0; })) << "the program did not end";
 }
 
 TEST_F(launch_detached_test, a_program_that_cannot_start_reports_false)
@@ -132,7 +109,7 @@ TEST_F(launch_detached_test, a_program_that_cannot_start_reports_false)
    // A program found only by a search of PATH must not be found.
    fs::create_directory(dir / "bin");
    fs::copy_file(ZWL_UPDATE_PROBE, dir / "bin/zwl-probe-on-path");
-   std::string const path = (dir / "bin") + ":" + std::getenv("PATH");
+   std::string const path = dir.file("bin") + ":" + std::getenv("PATH");
    ::setenv("PATH", path.c_str(), 1);
 
    struct case_row

@@ -6,32 +6,14 @@
 
 #include "controls_layout.hpp"
 
+#include "tests/support/hex.hpp"
+
 #include <cstdio>
 #include <optional>
 
 namespace viewers_test {
 
 using namespace controls_test;
-
-// The payload bytes as the simulator's hex.
-inline std::string hex_of(std::string const& bytes)
-{
-   std::string out;
-   char digits[3];
-   for (unsigned char c : bytes) {
-      std::snprintf(digits, sizeof digits, "%02x", c);
-      out += digits;
-   }
-   return out;
-}
-
-// A request frame with a payload of 1 to 16 bytes: header and payload (hex),
-// then zeros up to 20 bytes.
-inline std::string frame20_of(std::string hex)
-{
-   hex.resize(40, '0');
-   return hex;
-}
 
 // Colours of the server dialogs' buttons as they show over the panel.
 inline image::rgb const server_ok_body = {17, 17, 120};
@@ -66,7 +48,7 @@ protected:
    bool display_answers()
    {
       try {
-         return run({"xdotool", "getdisplaygeometry"}, screen_->env(), 5s).status == 0;
+         return run({"xdotool", "getdisplaygeometry"}, screen_->env(), patience).status == 0;
       }
       catch (...) {
          return false;
@@ -82,13 +64,12 @@ protected:
       }
       if (::testing::Test::HasFailure() && program_) {
          // A picture of every window of the program, for the failure report.
-         auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-         std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+         auto name = test_name();
          for (auto const& title : {std::string(window_title), std::string("Alarm-Viewer")})
             for (auto const& id : screen_->windows_named(title)) {
                try {
                   auto file = fs::temp_directory_path() / ("viewers-failure-" + name + "-" + id + ".png");
-                  screen_->screenshot(id, file);
+                  screen_->screenshot(id).save_png(file);
                   std::fprintf(stderr, "screenshot of %s: %s\n", title.c_str(), file.c_str());
                }
                catch (...) {
@@ -99,7 +80,7 @@ protected:
    }
 
    // Sends an application message whose payload is these bytes.
-   void send(int type, std::string const& bytes) { sim_->message(type, hex_of(bytes)); }
+   void send(int type, std::string const& bytes) { sim_->message(type, to_hex(bytes)); }
 
    // A session with the control page shown; returns the event index after it.
    std::size_t start_with_page()
@@ -119,11 +100,6 @@ protected:
       std::this_thread::sleep_for(wait);
       sim_->sync();
       return requests(from).empty();
-   }
-
-   fs::path shot_of(std::string const& id, std::string const& name)
-   {
-      return screen_->screenshot(id, dir_ / (name + ".png"));
    }
 
    // Raises a window above the others (no window manager does it here).
@@ -173,7 +149,7 @@ protected:
    // the same line, to its left.
    std::optional<spot> cancel_beside(spot ok)
    {
-      image img(shot("cancel"));
+      image img = shot("cancel");
       return find_colour(img, default_button_body, ok.x - 160, ok.y - 8, ok.x - 40, ok.y + 8, 8)
                 .has_value()
                 ? std::optional<spot>(spot{ok.x - 100, ok.y})

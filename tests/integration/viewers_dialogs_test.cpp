@@ -19,7 +19,7 @@ class ServerDialogs : public viewers_fixture {
 protected:
    // The button found by the test on a dialog of the main window, once
    // shown. The dimmed page's own buttons no longer pass the tests.
-   std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = 5s)
+   std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = patience)
    {
       std::optional<spot> found;
       shows(
@@ -83,7 +83,7 @@ TEST_F(ServerDialogs, selection_ok_sends_the_first_options_id)
    auto ok = wait_button(blue_body);
    ASSERT_TRUE(ok);
    press(*ok);
-   EXPECT_EQ(wait_frame(from), frame20_of("0107000103"));
+   EXPECT_EQ(wait_frame(from), frame20("0107000103"));
    EXPECT_TRUE(dialog_gone());
 }
 
@@ -103,7 +103,7 @@ TEST_F(ServerDialogs, selection_sends_the_picked_option_and_cancel_nothing)
    press({menu->x, menu->y + 48});
    std::this_thread::sleep_for(300ms);
    press(*ok);
-   EXPECT_EQ(wait_frame(from), frame20_of("0107000105"));
+   EXPECT_EQ(wait_frame(from), frame20("0107000105"));
 
    // "Cancel" closes the next one without a word to the server.
    from = sim_->event_count();
@@ -130,7 +130,7 @@ TEST_F(ServerDialogs, selection_with_a_warning_asks_first)
    ASSERT_TRUE(confirm);
    EXPECT_TRUE(requests(from).empty());
    press(*confirm);
-   EXPECT_EQ(wait_frame(from), frame20_of("012100012c"));  // 300 & 0xFF
+   EXPECT_EQ(wait_frame(from), frame20("012100012c"));  // 300 & 0xFF
 
    // "Cancel" on the confirmation sends nothing.
    from = sim_->event_count();
@@ -177,7 +177,7 @@ TEST_F(ServerDialogs, form_number_answers_read_as_the_server_expects)
       auto from = sim_->event_count();
       form(R"({"c":5,"q":[{"q":"Number","n":true}]})");
       answer(c.typed, true);
-      EXPECT_EQ(wait_frame(from), frame20_of("01050004" + c.payload)) << c.typed;
+      EXPECT_EQ(wait_frame(from), frame20("01050004" + c.payload)) << c.typed;
       EXPECT_TRUE(dialog_gone());
    }
 }
@@ -204,11 +204,11 @@ TEST_F(ServerDialogs, two_forms_at_once_answer_independently)
    form(R"({"c":50,"q":[{"q":"B text","n":false}]})");
    std::this_thread::sleep_for(300ms);
    answer("bee");
-   EXPECT_EQ(wait_frame(from), frame20_of("0132000403626565"));
+   EXPECT_EQ(wait_frame(from), frame20("0132000403626565"));
    // The first form's question is still there, with its own box.
    from = sim_->event_count();
    answer("2");
-   EXPECT_EQ(wait_frame(from), frame20_of("0131000864000000c8000000"));
+   EXPECT_EQ(wait_frame(from), frame20("0131000864000000c8000000"));
    EXPECT_TRUE(dialog_gone());
 }
 
@@ -229,7 +229,7 @@ TEST_F(ServerDialogs, form_with_a_number_too_large_is_refused_with_a_message)
    // The largest number that fits goes through.
    form(R"({"c":5,"q":[{"q":"Largest","n":true}]})");
    answer("42949672.95");
-   EXPECT_EQ(wait_frame(from), frame20_of("01050004ffffffff"));
+   EXPECT_EQ(wait_frame(from), frame20("01050004ffffffff"));
 }
 
 TEST_F(ServerDialogs, form_text_answers_are_cut_at_255_bytes)
@@ -245,7 +245,7 @@ TEST_F(ServerDialogs, form_text_answers_are_cut_at_255_bytes)
    // 0x01 0x06, length 256, then the length byte 255 and 255 bytes of 'x'.
    ASSERT_GE(frame.size(), 8u + 2 * 256);
    EXPECT_EQ(frame.substr(0, 10), "01060100ff");
-   EXPECT_EQ(frame.substr(10, 2 * 255), hex_of(std::string(255, 'x')));
+   EXPECT_EQ(frame.substr(10, 2 * 255), to_hex(std::string(255, 'x')));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ protected:
       t.shot_ms = ms_since(shot_start);
       auto start = clock_type::now();
       screen_->key(key);
-      if (eventually([&] { return pixels(id, "after") != before; }, 5s, 10ms))
+      if (eventually([&] { return pixels(id, "after") != before; }, patience, 10ms))
          t.raw_ms = ms_since(start);
       return t;
    }

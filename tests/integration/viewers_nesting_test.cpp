@@ -52,13 +52,12 @@ TEST_F(DeepNesting, messages_of_64_kib_of_brackets_are_dropped_and_the_session_g
 
    // Still the first session: no close, no new connection since it began.
    sim_->sync();
-   auto const ended = sim_->wait_event(
-      [](rapidjson::Value const& e) {
-         auto const event = std::string_view(e["event"].GetString());
-         return event == "closed" || event == "accepted" || event == "handshake";
+   auto const ended = sim_->select(
+      [](server_event const& e) {
+         return e.event == "closed" || e.event == "accepted" || e.event == "handshake";
       },
-      200ms, from);
-   EXPECT_EQ(ended, nullptr) << "the session ended or the program connected again";
+      from);
+   EXPECT_TRUE(ended.empty()) << "the session ended or the program connected again";
    EXPECT_TRUE(requests(from).empty());
 }
 

@@ -161,9 +161,8 @@ TEST_F(TableViewer, bad_payloads_open_nothing_and_end_nothing)
    EXPECT_TRUE(shows(page_up)) << "the page does not show undimmed after it was raised";
    EXPECT_TRUE(requests(from).empty());
    // Still the first session.
-   EXPECT_EQ(sim_->wait_event([](rapidjson::Value const& e) {
-      return std::string_view(e["event"].GetString()) == "closed";
-   }, 200ms), nullptr);
+   sim_->sync();
+   EXPECT_TRUE(sim_->select(is_event("closed")).empty());
    (void)id;
 }
 

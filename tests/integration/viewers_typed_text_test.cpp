@@ -31,7 +31,8 @@ TEST_P(TypedText, accented_text_reaches_the_server_as_utf8)
    for (auto const& [name, value] : c.set)
       extra_env_[name] = value;
    // A keyboard with keys for "ä" and "°", as a German one has.
-   add_keys(screen_->display(), {0xE4 /* adiaeresis */, 0xB0 /* degree */});
+   ASSERT_TRUE(screen_->connection().add_keys({0xE4 /* adiaeresis */, 0xB0 /* degree */}))
+      << "no unused keycode left";
 
    auto from = start_with_page();
    send(8, R"({"c":33,"q":[{"q":"Meter","n":false}]})");
@@ -50,7 +51,7 @@ TEST_P(TypedText, accented_text_reaches_the_server_as_utf8)
    std::string const typed = "Z\xC3\xA4hler 20\xC2\xB0" "C";
    auto sent = sim_->wait_requests(from, 1);
    ASSERT_EQ(sent.size(), 1u);
-   EXPECT_EQ(sent.front(), frame20_of("0121000e0d" + hex_of(typed)));
+   EXPECT_EQ(sent.front(), frame20("0121000e0d" + to_hex(typed)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "elements/view.hpp"
+#include "tests/support/wait.hpp"
 #include "host/app.hpp"
 #include "host/host_state.hpp"
 #include "host/window.hpp"
@@ -55,22 +56,13 @@ auto on_ui(el::view& view, F f)
    auto task = std::make_shared<std::packaged_task<result()>>(std::move(f));
    auto future = task->get_future();
    view.post([task] { (*task)(); });
-   if (future.wait_for(10s) != std::future_status::ready)
+   if (future.wait_for(test_support::patience) != std::future_status::ready)
       throw std::runtime_error("the UI thread did not run the work");
    return future.get();
 }
 
-template <typename P>
-bool wait_until(P pred, std::chrono::milliseconds limit = 10s)
-{
-   auto end = std::chrono::steady_clock::now() + limit;
-   while (!pred()) {
-      if (std::chrono::steady_clock::now() > end)
-         return false;
-      std::this_thread::sleep_for(5ms);
-   }
-   return true;
-}
+// Waits for a condition, generously (the suite runs on loaded machines).
+using test_support::wait_until;
 
 // The scenario's own connection to the server.
 class x_connection {

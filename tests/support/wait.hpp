@@ -1,0 +1,52 @@
+// Waiting in tests: for a condition, never for a fixed time. Waits are
+// generous (the suite runs on loaded two-core machines and under the
+// sanitizers) and return as soon as the condition holds.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+using namespace std::chrono_literals;
+
+// The default patience of a wait: long enough for a loaded machine.
+inline constexpr std::chrono::milliseconds patience = 30s;
+
+// What a wait that ran out throws: GoogleTest reports it as the test's
+// failure and the test stops there, so it never reads what did not arrive.
+class wait_timeout : public std::runtime_error {
+public:
+   using std::runtime_error::runtime_error;
+};
+
+// Polls the condition until it holds or the time is up; returns whether it
+// held.
+template <typename Condition>
+[[nodiscard]] bool wait_until(Condition&& condition, std::chrono::milliseconds timeout = patience,
+                              std::chrono::milliseconds step = 5ms)
+{
+   auto until = std::chrono::steady_clock::now() + timeout;
+   for (;;) {
+      if (condition())
+         return true;
+      if (std::chrono::steady_clock::now() >= until)
+         return false;
+      std::this_thread::sleep_for(step);
+   }
+}
+
+// Waits for the condition; when it does not hold in time, throws a
+// wait_timeout that names what was awaited.
+template <typename Condition>
+void wait_for(std::string const& what, Condition&& condition,
+              std::chrono::milliseconds timeout = patience, std::chrono::milliseconds step = 5ms)
+{
+   if (!wait_until(condition, timeout, step))
+      throw wait_timeout("timed out after " + std::to_string(timeout.count()) +
+                         " ms waiting for " + what);
+}
+
+}  // namespace test_support

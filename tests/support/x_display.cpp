@@ -1,0 +1,341 @@
+// Xlib and xdotool behind the X helper's interface.
+#include "tests/support/x_display.hpp"
+
+#include "tests/support/wait.hpp"
+#include "tests/x_keymap.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace test_support {
+
+bool rgb::near(rgb o, int tolerance) const
+{
+   return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance &&
+          std::abs(b - o.b) <= tolerance;
+}
+
+image::image(int width, int height, std::vector<std::uint32_t> pixels)
+   : width_(width), height_(height), pixels_(std::move(pixels))
+{
+   if (pixels_.size() != std::size_t(width) * std::size_t(height))
+      throw std::invalid_argument("an image's pixels do not fill it");
+}
+
+rgb image::at(int x, int y) const
+{
+   if (x < 0 || y < 0 || x >= width_ || y >= height_)
+      throw std::out_of_range("a pixel outside the picture: " + std::to_string(x) + "," +
+                              std::to_string(y));
+   auto p = pixel(x, y);
+   return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+
+int image::count_unlike(int left, int top, int right, int bottom, rgb colour, int tolerance) const
+{
+   int n = 0;
+   for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+         if (!at(x, y).near(colour, tolerance))
+            ++n;
+   return n;
+}
+
+double image::mean_brightness(int left, int top, int right, int bottom) const
+{
+   double sum = 0;
+   int n = 0;
+   for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+         auto p = at(x, y);
+         sum += (p.r + p.g + p.b) / 3.0;
+         ++n;
+      }
+   return n ? sum / n : 0;
+}
+
+void image::save_png(fs::path const& file) const
+{
+   auto* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+   cairo_surface_flush(surface);
+   auto* data = cairo_image_surface_get_data(surface);
+   int stride = cairo_image_surface_get_stride(surface);
+   for (int y = 0; y < height_; ++y)
+      std::memcpy(data + y * stride, pixels_.data() + std::size_t(y) * width_,
+                  std::size_t(width_) * 4);
+   cairo_surface_mark_dirty(surface);
+   auto status = cairo_surface_write_to_png(surface, file.c_str());
+   cairo_surface_destroy(surface);
+   if (status != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error("cannot write " + file.string());
+}
+
+x_display::x_display(std::string const& name)
+   : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+{
+   if (!display_)
+      throw std::runtime_error("cannot open the display " + name);
+}
+
+x_display::~x_display() { XCloseDisplay(display_); }
+
+namespace {
+
+std::string name_of(Display* d, Window w)
+{
+   // _NET_WM_NAME (UTF-8) first, as xdotool looks at both.
+   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+   Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+   Atom type = 0;
+   int format = 0;
+   unsigned long count = 0, after = 0;
+   unsigned char* data = nullptr;
+   std::string name;
+   if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                          &data) == Success &&
+       data) {
+      name.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+      return name;
+   }
+   char* plain = nullptr;
+   if (XFetchName(d, w, &plain) && plain) {
+      name = plain;
+      XFree(plain);
+   }
+   return name;
+}
+
+// Windows that vanish while the test looks at them are no error.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::vector<x_window> x_display::windows_named(std::string const& title)
+{
+   auto previous = XSetErrorHandler(ignore_errors);
+   Window root = 0, parent = 0;
+   Window* children = nullptr;
+   unsigned int count = 0;
+   std::vector<x_window> out;
+   if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i)
+         if (name_of(display_, children[i]) == title)
+            out.push_back(children[i]);
+      if (children)
+         XFree(children);
+   }
+   XSync(display_, False);
+   XSetErrorHandler(previous);
+   return out;
+}
+
+x_display::geometry x_display::geometry_of(x_window w)
+{
+   XWindowAttributes a{};
+   if (!XGetWindowAttributes(display_, w, &a))
+      throw std::runtime_error("no window " + std::to_string(w));
+   geometry g;
+   Window child = 0;
+   XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &g.x, &g.y, &child);
+   g.x -= a.border_width;
+   g.y -= a.border_width;
+   g.width = a.width;
+   g.height = a.height;
+   return g;
+}
+
+bool x_display::viewable(x_window w)
+{
+   auto previous = XSetErrorHandler(ignore_errors);
+   XWindowAttributes a{};
+   bool ok = XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+   XSetErrorHandler(previous);
+   return ok;
+}
+
+image x_display::capture(x_window w)
+{
+   // The inside of the window, without its border.
+   auto g = geometry_of(w);
+   XWindowAttributes a{};
+   XGetWindowAttributes(display_, w, &a);
+   g.x += a.border_width;
+   g.y += a.border_width;
+   int screen_w = DisplayWidth(display_, DefaultScreen(display_));
+   int screen_h = DisplayHeight(display_, DefaultScreen(display_));
+   std::vector<std::uint32_t> pixels(std::size_t(g.width) * g.height, 0);
+   // What the screen shows there: the window and whatever lies over it, as
+   // a person (and a screenshot tool) would see it.
+   int left = std::max(g.x, 0), top = std::max(g.y, 0);
+   int right = std::min(g.x + g.width, screen_w), bottom = std::min(g.y + g.height, screen_h);
+   if (right > left && bottom > top) {
+      XImage* img = XGetImage(display_, DefaultRootWindow(display_), left, top,
+                              unsigned(right - left), unsigned(bottom - top), AllPlanes, ZPixmap);
+      if (!img)
+         throw std::runtime_error("XGetImage failed");
+      for (int y = top; y < bottom; ++y)
+         for (int x = left; x < right; ++x)
+            pixels[std::size_t(y - g.y) * g.width + (x - g.x)] =
+               static_cast<std::uint32_t>(XGetPixel(img, x - left, y - top) & 0xFFFFFF);
+      XDestroyImage(img);
+   }
+   return image(g.width, g.height, std::move(pixels));
+}
+
+void x_display::send_delete_window(x_window w)
+{
+   XEvent e{};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = w;
+   e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+   e.xclient.data.l[1] = CurrentTime;
+   Status sent = XSendEvent(display_, w, False, NoEventMask, &e);
+   XFlush(display_);
+   if (sent == 0)
+      throw std::runtime_error("XSendEvent failed");
+}
+
+void x_display::send_button(x_window w, int x, int y, bool press)
+{
+   XEvent e{};
+   e.xbutton.type = press ? ButtonPress : ButtonRelease;
+   e.xbutton.window = w;
+   e.xbutton.root = DefaultRootWindow(display_);
+   e.xbutton.subwindow = 0;
+   e.xbutton.time = CurrentTime;
+   e.xbutton.x = x;
+   e.xbutton.y = y;
+   e.xbutton.same_screen = True;
+   e.xbutton.button = Button1;
+   e.xbutton.state = press ? 0 : Button1Mask;
+   Status sent = XSendEvent(display_, w, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
+   XFlush(display_);
+   if (sent == 0)
+      throw std::runtime_error("XSendEvent failed");
+}
+
+bool x_display::add_keys(std::vector<unsigned long> const& keysyms)
+{
+   return add_keysyms_to_unused_keys(display_, keysyms);
+}
+
+long x_display::server_cursors_of(x_window w)
+{
+   long cursors = -1;
+   int event_base = 0, error_base = 0, count = 0;
+   XResType* types = nullptr;
+   if (XResQueryExtension(display_, &event_base, &error_base) &&
+       XResQueryClientResources(display_, w, &count, &types)) {
+      Atom cursor_atom = XInternAtom(display_, "CURSOR", False);
+      cursors = 0;
+      for (int i = 0; i < count; ++i)
+         if (types[i].resource_type == cursor_atom)
+            cursors = static_cast<long>(types[i].count);
+      XFree(types);
+   }
+   return cursors;
+}
+
+private_display::private_display()
+{
+   int fds[2];
+   if (pipe2(fds, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
+   process_ = std::make_unique<child_process>(
+      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+      current_environment(), child_process::options::keeping({fds[1]}));
+   close(fds[1]);
+   // Xvfb writes the display number once it accepts clients.
+   std::string number;
+   auto until = std::chrono::steady_clock::now() + patience;
+   while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0)
+         continue;
+      char c;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n')
+         break;
+      number += c;
+   }
+   close(fds[0]);
+   if (number.empty())
+      throw std::runtime_error("Xvfb did not start");
+   name_ = ":" + number;
+}
+
+screen::screen(std::string display)
+   : display_(std::move(display)), env_(current_environment()),
+     x_(std::make_unique<x_display>(display_))
+{
+   env_["DISPLAY"] = display_;
+}
+
+std::string screen::xdotool(std::vector<std::string> args)
+{
+   args.insert(args.begin(), "xdotool");
+   auto r = run(args, env_, patience, true);
+   if (r.status != 0)
+      throw std::runtime_error("xdotool failed: " + r.output);
+   return r.output;
+}
+
+std::vector<std::string> screen::windows_named(std::string const& title)
+{
+   std::vector<std::string> ids;
+   for (auto w : x_->windows_named(title))
+      ids.push_back(std::to_string(w));
+   return ids;
+}
+
+std::string screen::wait_window(std::string const& title, std::chrono::milliseconds timeout)
+{
+   std::string id;
+   wait_for(
+      "a window named \"" + title + "\"",
+      [&] {
+         auto ids = windows_named(title);
+         if (ids.empty())
+            return false;
+         id = ids.front();
+         return true;
+      },
+      timeout, 20ms);
+   return id;
+}
+
+void screen::click(std::string const& id, int x, int y)
+{
+   xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+   xdotool({"click", "1"});
+}
+
+void screen::move(std::string const& id, int x, int y)
+{
+   xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+}
+
+void screen::type(std::string const& text)
+{
+   auto env = env_;
+   env["LC_ALL"] = "C.UTF-8";
+   auto r = run({"xdotool", "type", "--delay", "30", text}, env, patience, true);
+   if (r.status != 0)
+      throw std::runtime_error("xdotool failed: " + r.output);
+}
+
+}  // namespace test_support
