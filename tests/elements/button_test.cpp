@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace cycfi::elements;
-using test::probe;
+using elements_test::probe;
 
 namespace {
 
@@ -20,9 +20,9 @@ struct fixture {
    {
       btn->on_click = [this](bool) { ++clicks; };
       v.content(align_center_middle(btn));
-      test::draw(v);
+      elements_test::draw(v);
    }
-   point inside() const { return test::center(btn->drawn); }
+   point inside() const { return elements_test::center(btn->drawn); }
 };
 
 }  // namespace
@@ -30,10 +30,10 @@ struct fixture {
 TEST(button, a_left_click_runs_the_action_once_on_release)
 {
    fixture f;
-   test::press(f.v, f.inside());
+   elements_test::press(f.v, f.inside());
    EXPECT_EQ(f.clicks, 0);
    EXPECT_TRUE(f.btn->is_pressed());
-   test::release(f.v, f.inside());
+   elements_test::release(f.v, f.inside());
    EXPECT_EQ(f.clicks, 1);
    EXPECT_FALSE(f.btn->is_pressed());
 }
@@ -56,8 +56,8 @@ TEST(button, no_action_when_the_click_cannot_count)
       SCOPED_TRACE(r.what);
       fixture f;
       f.btn->enable(!r.disabled);
-      test::press(f.v, f.inside(), r.which);
-      test::release(f.v, r.release_outside ? point{2, 2} : f.inside(), r.which);
+      elements_test::press(f.v, f.inside(), r.which);
+      elements_test::release(f.v, r.release_outside ? point{2, 2} : f.inside(), r.which);
       EXPECT_EQ(f.clicks, 0);
       EXPECT_FALSE(f.btn->is_pressed());
    }
@@ -66,22 +66,22 @@ TEST(button, no_action_when_the_click_cannot_count)
 TEST(button, a_press_outside_does_not_press_it)
 {
    fixture f;
-   test::click(f.v, {2, 2});
+   elements_test::click(f.v, {2, 2});
    EXPECT_EQ(f.clicks, 0);
 }
 
 TEST(button, disabled_look_differs_from_enabled)
 {
    fixture f;
-   auto p = test::center(f.btn->drawn);
+   auto p = elements_test::center(f.btn->drawn);
    std::uint32_t enabled_px, disabled_px;
    {
-      test::rendering r(f.v);
+      elements_test::rendering r(f.v);
       enabled_px = r.pixel(int(f.btn->drawn.left) + 3, int(p.y));
    }
    f.btn->enable(false);
    {
-      test::rendering r(f.v);
+      elements_test::rendering r(f.v);
       disabled_px = r.pixel(int(f.btn->drawn.left) + 3, int(p.y));
    }
    EXPECT_NE(enabled_px, disabled_px);
@@ -95,11 +95,11 @@ TEST(button, hover_and_drag_out_change_the_look_state)
    f.v.cursor({1, 1}, cursor_tracking::hovering);
    EXPECT_FALSE(f.btn->is_hovered());
 
-   test::press(f.v, f.inside());
+   elements_test::press(f.v, f.inside());
    mouse_button drag_out{true, 0, mouse_button::left, 0, {1, 1}};
    f.v.drag(drag_out);
    EXPECT_FALSE(f.btn->is_pressed());
-   test::release(f.v, {1, 1});
+   elements_test::release(f.v, {1, 1});
    EXPECT_EQ(f.clicks, 0);
 }
 
@@ -117,28 +117,28 @@ TEST(button_menu, builds_its_menu_each_time_and_an_item_runs_then_closes)
    };
    auto btn = std::make_shared<probe<indirect<shared_element<basic_button_menu>>>>(menu);
    v.content(align_left(align_top(margin(10, btn))));
-   test::draw(v);
+   elements_test::draw(v);
    rect b = btn->drawn;
 
-   test::click(v, test::center(b));
+   elements_test::click(v, elements_test::center(b));
    EXPECT_EQ(opened, 1);
    ASSERT_TRUE(menu->is_menu_open());
-   test::draw(v);
+   elements_test::draw(v);
 
    // The menu opens below the button, extending to the right.
    point in_item{b.left + 10, b.bottom + 8};
-   test::click(v, in_item, mouse_button::right);  // a wheel notch picks nothing
+   elements_test::click(v, in_item, mouse_button::right);  // a wheel notch picks nothing
    EXPECT_TRUE(picked.empty());
    EXPECT_TRUE(menu->is_menu_open());
-   test::click(v, in_item);
+   elements_test::click(v, in_item);
    EXPECT_EQ(picked, "Item 1");
    EXPECT_FALSE(menu->is_menu_open());
    EXPECT_EQ(v.popup_count(), 0u);
 
-   test::click(v, test::center(b));
+   elements_test::click(v, elements_test::center(b));
    EXPECT_EQ(opened, 2);
-   test::draw(v);
-   test::click(v, {390, 290});  // outside: closes without picking
+   elements_test::draw(v);
+   elements_test::click(v, {390, 290});  // outside: closes without picking
    EXPECT_FALSE(menu->is_menu_open());
    EXPECT_EQ(picked, "Item 1");
 }
@@ -150,14 +150,14 @@ TEST(selection_menu, shows_the_first_label_and_reports_a_pick)
    auto menu = selection_menu([&](std::string_view s) { chosen = s; }, {"Low", "High"});
    auto btn = std::make_shared<probe<indirect<shared_element<basic_button_menu>>>>(menu);
    v.content(align_left(align_top(margin(10, btn))));
-   test::draw(v);
+   elements_test::draw(v);
    EXPECT_EQ(menu->get_text(), "Low");
    rect b = btn->drawn;
-   test::click(v, test::center(b));
-   test::draw(v);
+   elements_test::click(v, elements_test::center(b));
+   elements_test::draw(v);
    // Items follow the menu's top padding of 4; each is one label high.
    float item_h = b.height();
-   test::click(v, {b.left + 10, b.bottom + 4 + item_h * 0.5f + 19});
+   elements_test::click(v, {b.left + 10, b.bottom + 4 + item_h * 0.5f + 19});
    EXPECT_EQ(chosen, "High");
    EXPECT_EQ(menu->get_text(), "High");
 }

@@ -14,15 +14,15 @@ namespace {
 
 struct fixture {
    view v{{660, 500}};
-   std::shared_ptr<test::probe<basic_button>> under =
-      std::make_shared<test::probe<basic_button>>("Under", 1.0f, rgba(0, 0, 1, 0.4f));
+   std::shared_ptr<elements_test::probe<basic_button>> under =
+      std::make_shared<elements_test::probe<basic_button>>("Under", 1.0f, rgba(0, 0, 1, 0.4f));
    int under_clicks = 0;
 
    fixture()
    {
       under->on_click = [this](bool) { ++under_clicks; };
       v.content(align_center_middle(under), box_element());
-      test::draw(v);
+      elements_test::draw(v);
    }
 };
 
@@ -57,7 +57,7 @@ point button_center(view& v, element_ptr const& dlg, std::size_t which)
    std::vector<rect> where(bs.size());
    // Draw once with a canvas that records nothing; bounds come from the
    // composites holding the buttons.
-   test::draw(v);
+   elements_test::draw(v);
    std::function<void(element&, context const&)> find = [&](element& x, context const& ctx) {
       for (std::size_t i = 0; i < bs.size(); ++i)
          if (&x == bs[i])
@@ -74,7 +74,7 @@ point button_center(view& v, element_ptr const& dlg, std::size_t which)
    canvas cnv(nullptr);
    context root(v, cnv, dlg.get(), v.bounds());
    find(*dlg, root);
-   return test::center(where.at(which));
+   return elements_test::center(where.at(which));
 }
 
 }  // namespace
@@ -82,12 +82,12 @@ point button_center(view& v, element_ptr const& dlg, std::size_t which)
 TEST(dialog, blocks_the_content_under_it)
 {
    fixture f;
-   point p = test::center(f.under->drawn);
+   point p = elements_test::center(f.under->drawn);
    auto dlg = dialog1(f.v, message("Update failed!"), [] {});
    f.v.add(dlg);
-   test::draw(f.v);
-   test::click(f.v, {5, 5});
-   test::click(f.v, p);
+   elements_test::draw(f.v);
+   elements_test::click(f.v, {5, 5});
+   elements_test::click(f.v, p);
    EXPECT_EQ(f.under_clicks, 0);
    EXPECT_TRUE(f.v.is_shown(dlg));
 }
@@ -107,15 +107,15 @@ TEST(dialog, a_button_runs_its_action_then_closes_the_dialog)
    EXPECT_EQ(bs[0]->get_text(), "Cancel");
    EXPECT_EQ(bs[1]->get_text(), "OK");
 
-   test::click(f.v, button_center(f.v, dlg, 1), mouse_button::right);  // the wheel
+   elements_test::click(f.v, button_center(f.v, dlg, 1), mouse_button::right);  // the wheel
    EXPECT_TRUE(events.empty());
-   test::click(f.v, button_center(f.v, dlg, 1));
+   elements_test::click(f.v, button_center(f.v, dlg, 1));
    EXPECT_EQ(events, (std::vector<std::string>{"ok while shown"}));
    EXPECT_FALSE(f.v.is_shown(dlg));
 
    // The content works again.
-   test::draw(f.v);
-   test::click(f.v, test::center(f.under->drawn));
+   elements_test::draw(f.v);
+   elements_test::click(f.v, elements_test::center(f.under->drawn));
    EXPECT_EQ(f.under_clicks, 1);
 }
 
@@ -125,7 +125,7 @@ TEST(dialog, cancel_runs_its_own_action)
    int ok = 0, cancel = 0;
    auto dlg = dialog2(f.v, message("Sure?"), [&] { ++ok; }, [&] { ++cancel; });
    f.v.add(dlg);
-   test::click(f.v, button_center(f.v, dlg, 0));
+   elements_test::click(f.v, button_center(f.v, dlg, 0));
    EXPECT_EQ(ok, 0);
    EXPECT_EQ(cancel, 1);
    EXPECT_FALSE(f.v.is_shown(dlg));
@@ -136,9 +136,9 @@ TEST(dialog, an_action_that_replaces_the_content_is_safe)
    fixture f;
    auto dlg = dialog1(f.v, message("Replace"), [&] { f.v.content(box_element()); });
    f.v.add(dlg);
-   test::click(f.v, button_center(f.v, dlg, 0));
+   elements_test::click(f.v, button_center(f.v, dlg, 0));
    EXPECT_EQ(f.v.popup_count(), 0u);
-   test::draw(f.v);
+   elements_test::draw(f.v);
 }
 
 TEST(dialog, an_input_inside_gets_the_focus)
@@ -147,8 +147,8 @@ TEST(dialog, an_input_inside_gets_the_focus)
    auto [field, box] = input_box("");
    auto dlg = dialog2(f.v, share(vtile(label("Question"), hmin_size(200, field))), [] {}, [] {});
    f.v.add(dlg);
-   test::draw(f.v);
-   test::type(f.v, U"12.5");
+   elements_test::draw(f.v);
+   elements_test::type(f.v, U"12.5");
    EXPECT_EQ(box->get_text(), "12.5");
 }
 
@@ -160,12 +160,12 @@ TEST(popup, appears_from_the_views_loop_after_its_delay)
    std::thread worker([&] { open_popup(box, f.v); });
    worker.join();
    EXPECT_FALSE(f.v.is_shown(box));  // nothing before the loop runs
-   ASSERT_TRUE(test::poll_until(f.v, [&] { return f.v.is_shown(box); }));
+   ASSERT_TRUE(elements_test::poll_until(f.v, [&] { return f.v.is_shown(box); }));
    EXPECT_GE(std::chrono::steady_clock::now() - start, popup_delay);
 
    // The plain message box is modal too.
-   test::draw(f.v);
-   test::click(f.v, test::center(f.under->drawn));
+   elements_test::draw(f.v);
+   elements_test::click(f.v, elements_test::center(f.under->drawn));
    EXPECT_EQ(f.under_clicks, 0);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace test {
+namespace elements_test {
 
 namespace el = cycfi::elements;
 
@@ -124,4 +124,4 @@ public:
    el::rect drawn{};
 };
 
-}  // namespace test
+}  // namespace elements_test

@@ -20,8 +20,8 @@ struct fixture {
    {
       box.on_text = [this](std::string_view t) { changes.emplace_back(t); };
       v.content(margin(10, pair.first));
-      test::draw(v);
-      test::click(v, {50, 30});  // focus the box
+      elements_test::draw(v);
+      elements_test::click(v, {50, 30});  // focus the box
    }
 };
 
@@ -31,10 +31,10 @@ TEST(input_box, typing_inserts_at_the_caret_and_reports_each_change)
 {
    fixture f;
    ASSERT_TRUE(f.box.has_focus());
-   test::type(f.v, U"12");
+   elements_test::type(f.v, U"12");
    EXPECT_EQ(f.box.get_text(), "12");
    EXPECT_EQ(f.changes, (std::vector<std::string>{"1", "12"}));
-   test::type(f.v, U"ü");
+   elements_test::type(f.v, U"ü");
    EXPECT_EQ(f.box.get_text(), "12\xC3\xBC");  // UTF-8
    EXPECT_EQ(f.box.caret(), 4u);
 }
@@ -61,7 +61,7 @@ TEST(input_box, editing_keys)
    for (auto const& r : rows) {
       SCOPED_TRACE(r.what);
       fixture f;
-      test::type(f.v, U"abcd");
+      elements_test::type(f.v, U"abcd");
       for (auto const& key : r.keys)
          f.v.key(key);
       EXPECT_EQ(f.box.get_text(), r.text);
@@ -75,7 +75,7 @@ TEST(input_box, setter_does_not_call_the_change_callback)
    f.box.set_text("100");
    EXPECT_EQ(f.box.get_text(), "100");
    EXPECT_TRUE(f.changes.empty());
-   test::key(f.v, key_code::backspace);
+   elements_test::key(f.v, key_code::backspace);
    EXPECT_EQ(f.changes, (std::vector<std::string>{"10"}));
 }
 
@@ -90,12 +90,12 @@ TEST(input_box, a_filter_writes_back_without_calling_itself_again)
          s.pop_back();
       f.box.set_text(s);
    };
-   test::type(f.v, U"4a");
+   elements_test::type(f.v, U"4a");
    EXPECT_EQ(f.box.get_text(), "4");
-   test::type(f.v, U"567");
+   elements_test::type(f.v, U"567");
    EXPECT_EQ(f.box.get_text(), "456");
    EXPECT_EQ(calls, 5);  // once per typed character
-   test::type(f.v, U"8");
+   elements_test::type(f.v, U"8");
    EXPECT_EQ(f.box.caret(), 3u);
 }
 
@@ -107,8 +107,8 @@ TEST(input_box, enter_reports_the_text)
       entered.emplace_back(t);
       return true;
    };
-   test::type(f.v, U"0001");
-   EXPECT_TRUE(test::key(f.v, key_code::enter));
+   elements_test::type(f.v, U"0001");
+   EXPECT_TRUE(elements_test::key(f.v, key_code::enter));
    EXPECT_EQ(entered, (std::vector<std::string>{"0001"}));
 }
 
@@ -116,11 +116,11 @@ TEST(input_box, takes_nothing_without_focus_or_when_disabled)
 {
    fixture f;
    f.pair.first->enable(false);
-   test::type(f.v, U"x");
+   elements_test::type(f.v, U"x");
    EXPECT_EQ(f.box.get_text(), "");
    f.pair.first->enable(true);
-   test::click(f.v, {299, 59});  // elsewhere: the box keeps the focus
-   test::type(f.v, U"y");
+   elements_test::click(f.v, {299, 59});  // elsewhere: the box keeps the focus
+   elements_test::type(f.v, U"y");
    EXPECT_EQ(f.box.get_text(), "y");
 }
 
@@ -141,11 +141,11 @@ TEST(text_box, read_only_text_takes_no_keys_and_wraps)
       text[i] = ' ';
    auto tb = std::make_shared<basic_text_box>(text);
    v.content(vscroller(hold(tb)));
-   test::draw(v);
-   test::click(v, {50, 50});
-   test::key(v, key_code::backspace);
-   test::key(v, key_code::_delete);
-   test::type(v, U"abc");
+   elements_test::draw(v);
+   elements_test::click(v, {50, 50});
+   elements_test::key(v, key_code::backspace);
+   elements_test::key(v, key_code::_delete);
+   elements_test::type(v, U"abc");
    EXPECT_EQ(tb->get_text(), text);
    EXPECT_GT(tb->line_count(), 20u);  // wrapped to the width, not one long line
 }
@@ -158,26 +158,26 @@ TEST(scroller, the_bar_drags_and_the_track_pages)
       text += "line " + std::to_string(i) + "\n";
    auto sc = std::make_shared<scroller_element<basic_text_box>>(basic_text_box(text), no_hscroll);
    v.content(hold(sc));
-   test::draw(v);
+   elements_test::draw(v);
    ASSERT_GT(sc->content_size().y, 200);
    float bar_x = 300 - get_theme().scrollbar_width / 2 - 2;
 
    // Drag the thumb (at the top of the track) down by 50 pixels.
-   test::press(v, {bar_x, 10});
+   elements_test::press(v, {bar_x, 10});
    v.drag({true, 0, mouse_button::left, 0, {bar_x, 60}});
-   test::release(v, {bar_x, 60});
+   elements_test::release(v, {bar_x, 60});
    float dragged = sc->position().y;
    EXPECT_GT(dragged, 50);  // the content moves further than the thumb
 
    // A click on the track below the thumb pages down; the wheel does nothing.
-   test::click(v, {bar_x, 195}, mouse_button::right);
+   elements_test::click(v, {bar_x, 195}, mouse_button::right);
    EXPECT_FLOAT_EQ(sc->position().y, dragged);
-   test::click(v, {bar_x, 195});
+   elements_test::click(v, {bar_x, 195});
    EXPECT_GT(sc->position().y, dragged);
 
    // End goes to the bottom, Home back to the top.
-   test::key(v, key_code::end);
+   elements_test::key(v, key_code::end);
    EXPECT_FLOAT_EQ(sc->position().y, sc->content_size().y - 200);
-   test::key(v, key_code::home);
+   elements_test::key(v, key_code::home);
    EXPECT_FLOAT_EQ(sc->position().y, 0);
 }

@@ -38,17 +38,17 @@ TEST(list, a_long_list_composes_only_the_visible_rows)
    auto sc = std::make_shared<scroller_element<indirect<shared_element<list>>>>(hold(lst), no_hscroll);
    view v({400, 300});
    v.content(hold(sc));
-   test::draw(v);
+   elements_test::draw(v);
    // 300 / 25 = 12 rows in view, plus row 0 measured once for the height.
    EXPECT_LE(lst->composed_count(), 13u);
    EXPECT_LE(calls, 14u);
    EXPECT_FLOAT_EQ(sc->content_size().y, 2500000);
 
    // Scrolling to the end composes the rows there, not the ones between.
-   test::key(v, key_code::end);  // no focus yet: nothing happens
-   test::click(v, {200, 100});
-   test::key(v, key_code::end);
-   test::draw(v);
+   elements_test::key(v, key_code::end);  // no focus yet: nothing happens
+   elements_test::click(v, {200, 100});
+   elements_test::key(v, key_code::end);
+   elements_test::draw(v);
    EXPECT_LE(lst->composed_count(), 27u);
    EXPECT_NE(lst->built_row(99999), nullptr);
    EXPECT_EQ(lst->built_row(50000), nullptr);
@@ -64,7 +64,7 @@ TEST(list, drawing_does_not_grow_with_the_row_count)
       view v({400, 300});
       v.content(vscroller(hold(lst)));
       for (int i = 0; i < 20; ++i)
-         test::draw(v);
+         elements_test::draw(v);
       return std::pair(calls, lst->built_indices());
    };
    auto [small_calls, small_rows] = composed_by_draws(100);
@@ -79,12 +79,12 @@ TEST(list, resize_drops_built_rows)
    auto lst = std::make_shared<list>(counting_composer(3, calls), true);
    view v({300, 200});
    v.content(hold(lst));
-   test::draw(v);
+   elements_test::draw(v);
    ASSERT_NE(lst->built_row(2), nullptr);
    lst->resize(5);
    EXPECT_EQ(lst->built_row(2), nullptr);
    EXPECT_EQ(lst->size(), 5u);
-   test::draw(v);
+   elements_test::draw(v);
    EXPECT_NE(lst->built_row(4), nullptr);
 }
 
@@ -94,8 +94,8 @@ TEST(list, an_empty_list_lays_out_and_draws)
    auto lst = std::make_shared<list>(counting_composer(0, calls), true);
    view v({300, 200});
    v.content(vscroller(margin(20, hold(lst))));
-   test::draw(v);
-   test::click(v, {50, 50});
+   elements_test::draw(v);
+   elements_test::click(v, {50, 50});
    EXPECT_EQ(calls, 0u);
 }
 
@@ -113,7 +113,7 @@ struct selection_fixture {
    {
       sel->on_select = [this](std::size_t a, std::size_t b) { reports.emplace_back(a, b); };
       v.content(vscroller(hold(sel)));
-      test::draw(v);
+      elements_test::draw(v);
    }
    point row(std::size_t i) const { return {100, 25.0f * i + 12}; }
 };
@@ -123,25 +123,25 @@ struct selection_fixture {
 TEST(selection_list, a_click_selects_one_row_and_reports_the_change)
 {
    selection_fixture f;
-   test::click(f.v, f.row(2));
+   elements_test::click(f.v, f.row(2));
    EXPECT_EQ(f.sel->get_selection(), (std::vector<std::size_t>{2}));
    ASSERT_EQ(f.reports.size(), 1u);
    EXPECT_EQ(f.reports[0], std::make_pair(std::size_t(2), std::size_t(2)));
 
-   test::click(f.v, f.row(5));
+   elements_test::click(f.v, f.row(5));
    EXPECT_EQ(f.sel->get_selection(), (std::vector<std::size_t>{5}));
    EXPECT_EQ(f.reports.back(), std::make_pair(std::size_t(2), std::size_t(5)));
 
-   test::click(f.v, f.row(7), mouse_button::left, mod_shift);
+   elements_test::click(f.v, f.row(7), mouse_button::left, mod_shift);
    EXPECT_EQ(f.sel->get_selection(), (std::vector<std::size_t>{5, 6, 7}));
-   test::click(f.v, f.row(6), mouse_button::left, mod_control | mod_action);
+   elements_test::click(f.v, f.row(6), mouse_button::left, mod_control | mod_action);
    EXPECT_EQ(f.sel->get_selection(), (std::vector<std::size_t>{5, 7}));
 }
 
 TEST(selection_list, the_wheel_selects_nothing)
 {
    selection_fixture f;
-   test::click(f.v, f.row(3), mouse_button::right);
+   elements_test::click(f.v, f.row(3), mouse_button::right);
    EXPECT_TRUE(f.sel->get_selection().empty());
    EXPECT_TRUE(f.reports.empty());
 }
@@ -157,7 +157,7 @@ TEST(selection_list, clearing_in_on_select_reports_again_and_leaves_nothing)
       if (!f.sel->get_selection().empty())
          f.sel->clear_selection();
    };
-   test::click(f.v, f.row(0));
+   elements_test::click(f.v, f.row(0));
    EXPECT_EQ(guard_calls, 2);
    EXPECT_TRUE(f.sel->get_selection().empty());
 }
@@ -165,8 +165,8 @@ TEST(selection_list, clearing_in_on_select_reports_again_and_leaves_nothing)
 TEST(selection_list, a_resized_list_has_no_selected_rows)
 {
    selection_fixture f;
-   test::click(f.v, f.row(1));
+   elements_test::click(f.v, f.row(1));
    f.lst->resize(4);
-   test::draw(f.v);
+   elements_test::draw(f.v);
    EXPECT_TRUE(f.sel->get_selection().empty());
 }

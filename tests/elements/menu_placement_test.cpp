@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace cycfi::elements;
-using test::probe;
+using elements_test::probe;
 
 namespace {
 
@@ -41,8 +41,8 @@ struct menu_fixture {
          m.menu(share(layer(hold(tile), hold(background))));
       };
       v.content(align_left(align_top(margin({10, button_top, 0, 0}, button))));
-      test::draw(v);
-      test::click(v, test::center(b()));
+      elements_test::draw(v);
+      elements_test::click(v, elements_test::center(b()));
       draw();
    }
 
@@ -53,7 +53,7 @@ struct menu_fixture {
    {
       for (auto& l : labels)
          l->drawn = {};
-      test::draw(v);
+      elements_test::draw(v);
    }
 
    rect item(std::size_t i) const { return labels.at(i)->drawn; }
@@ -90,7 +90,7 @@ TEST(menu_placement, a_menu_that_fits_below_its_button_opens_there_and_does_not_
       EXPECT_TRUE(f.shows(i)) << i;
    // Nothing to scroll: the keys move nothing.
    rect first = f.item(0);
-   test::key(f.v, key_code::end);
+   elements_test::key(f.v, key_code::end);
    f.draw();
    EXPECT_FLOAT_EQ(f.item(0).top, first.top);
 }
@@ -107,7 +107,7 @@ TEST(menu_placement, a_menu_that_does_not_fit_below_moves_up_inside_the_view_who
    EXPECT_FLOAT_EQ(f.background->drawn.bottom, 200.0f);
    for (std::size_t i = 0; i < 8; ++i)
       EXPECT_TRUE(f.shows(i)) << i;
-   test::click(f.v, test::center(f.item(7)));
+   elements_test::click(f.v, elements_test::center(f.item(7)));
    EXPECT_EQ(f.picked, "Item 8");
 }
 
@@ -128,7 +128,7 @@ TEST(menu_placement, a_menu_taller_than_the_view_takes_its_height_and_scrolls_wi
    // the last, Home the first again.
    std::size_t first = f.first_shown();
    for (auto s : {step{key_code::down, "Down"}, step{key_code::page_down, "Page Down"}}) {
-      test::key(f.v, s.key);
+      elements_test::key(f.v, s.key);
       f.draw();
       EXPECT_GT(f.first_shown(), first) << s.name;
       first = f.first_shown();
@@ -136,25 +136,25 @@ TEST(menu_placement, a_menu_taller_than_the_view_takes_its_height_and_scrolls_wi
    // A page is most of the view's 200 pixels.
    EXPECT_GE(first, 8u);
    for (auto s : {step{key_code::page_up, "Page Up"}, step{key_code::up, "Up"}}) {
-      test::key(f.v, s.key);
+      elements_test::key(f.v, s.key);
       f.draw();
       EXPECT_LT(f.first_shown(), first) << s.name;
       first = f.first_shown();
    }
-   test::key(f.v, key_code::end);
+   elements_test::key(f.v, key_code::end);
    f.draw();
    EXPECT_TRUE(f.shows(59));
    EXPECT_FLOAT_EQ(f.item(59).bottom, 200.0f);
-   test::key(f.v, key_code::home);
+   elements_test::key(f.v, key_code::home);
    f.draw();
    EXPECT_EQ(f.first_shown(), 0u);
    EXPECT_FLOAT_EQ(f.item(0).top, 0.0f);
 
    // Scrolling leaves the menu open; the last item can then be picked.
-   test::key(f.v, key_code::end);
+   elements_test::key(f.v, key_code::end);
    f.draw();
    EXPECT_TRUE(f.menu->is_menu_open());
-   test::click(f.v, test::center(f.item(59)));
+   elements_test::click(f.v, elements_test::center(f.item(59)));
    EXPECT_EQ(f.picked, "Item 60");
    EXPECT_FALSE(f.menu->is_menu_open());
    EXPECT_EQ(f.v.popup_count(), 0u);
@@ -165,14 +165,14 @@ TEST(menu_placement, a_long_menus_bar_pages_on_a_track_click_and_its_thumb_drags
    menu_fixture f(60);
    ASSERT_EQ(f.first_shown(), 0u);
    // Low on the track, below the thumb: one page down.
-   test::click(f.v, f.bar_at(190));
+   elements_test::click(f.v, f.bar_at(190));
    f.draw();
    EXPECT_GE(f.first_shown(), 8u);
    EXPECT_FALSE(f.shows(59));
    EXPECT_TRUE(f.menu->is_menu_open());
    EXPECT_TRUE(f.picked.empty());
 
-   test::key(f.v, key_code::home);
+   elements_test::key(f.v, key_code::home);
    f.draw();
    // The thumb is at the top of the track: dragged to the bottom, it shows
    // the last item.
@@ -180,10 +180,10 @@ TEST(menu_placement, a_long_menus_bar_pages_on_a_track_click_and_its_thumb_drags
    drag.down = true;
    drag.state = mouse_button::left;
    drag.pos = f.bar_at(8);
-   test::press(f.v, drag.pos);
+   elements_test::press(f.v, drag.pos);
    drag.pos = f.bar_at(400);
    f.v.drag(drag);
-   test::release(f.v, drag.pos);
+   elements_test::release(f.v, drag.pos);
    f.draw();
    EXPECT_TRUE(f.shows(59));
    EXPECT_TRUE(f.menu->is_menu_open());
@@ -194,7 +194,7 @@ TEST(menu_placement, a_wheel_notch_over_a_long_menu_picks_nothing_and_keeps_it_o
 {
    // The wheel arrives as right-button clicks.
    menu_fixture f(60);
-   test::click(f.v, test::center(f.item(2)), mouse_button::right);
+   elements_test::click(f.v, elements_test::center(f.item(2)), mouse_button::right);
    f.draw();
    EXPECT_TRUE(f.menu->is_menu_open());
    EXPECT_TRUE(f.picked.empty());

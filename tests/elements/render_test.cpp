@@ -11,7 +11,7 @@
 
 namespace el = cycfi::elements;
 using namespace el;
-using test::probe;
+using elements_test::probe;
 
 namespace {
 
@@ -47,7 +47,7 @@ rgb const dimmed = over(rgba(0, 0, 0, 0.35f), background);
 
 // Pixels in the rectangle at least this bright on average: text and icons
 // (the theme draws them in light grey on dark surfaces).
-int bright_pixels(test::rendering const& r, rect area, int brightness = 120)
+int bright_pixels(elements_test::rendering const& r, rect area, int brightness = 120)
 {
    int n = 0;
    for (int y = int(area.top); y < int(area.bottom); ++y)
@@ -80,7 +80,7 @@ TEST(render, buttons_show_their_body_colour_and_label_and_a_disabled_one_is_dimm
    view v({660, 200});
    v.content(align_center_middle(htile(margin(10, on), margin(10, alarms), margin(10, firmware))),
              box_element(get_theme().background_color));
-   test::rendering r(v);
+   elements_test::rendering r(v);
 
    EXPECT_TRUE(near(rgb_of(r.pixel(2, 2)), background));
    struct {
@@ -114,7 +114,7 @@ TEST(render, a_dialog_covers_the_page_with_its_panel_and_shows_its_message_and_o
       "Do you want to install the new version now?", font_descr{"Open Sans", 14},
       rgb8(220, 220, 220));
    v.add(dialog1(v, message, [] {}, "OK", rgba(0, 0, 1, 0.4f)));
-   test::rendering r(v);
+   elements_test::rendering r(v);
 
    rect m = message->drawn;
    ASSERT_GT(m.width(), 100);
@@ -149,12 +149,12 @@ TEST(render, the_menu_item_under_the_pointer_is_highlighted)
    };
    auto btn = std::make_shared<probe<indirect<shared_element<basic_button_menu>>>>(menu);
    v.content(align_left(align_top(margin(20, btn))), box_element(get_theme().background_color));
-   test::draw(v);
-   test::click(v, test::center(btn->drawn));
-   test::draw(v);
+   elements_test::draw(v);
+   elements_test::click(v, elements_test::center(btn->drawn));
+   elements_test::draw(v);
    ASSERT_EQ(labels.size(), 3u);
-   v.cursor(test::center(labels[1]->drawn), cursor_tracking::hovering);
-   test::rendering r(v);
+   v.cursor(elements_test::center(labels[1]->drawn), cursor_tracking::hovering);
+   elements_test::rendering r(v);
 
    // In the items' left margin, clear of their text.
    auto spot = [&](int i) {
@@ -174,7 +174,7 @@ TEST(render, the_status_message_box_shows_its_icon_and_text_on_a_centred_panel)
    view v({660, 500});
    v.content(box_element(get_theme().background_color));
    v.add(message_box0("Please connect your Dongle.", icons::hand));
-   test::rendering r(v);
+   elements_test::rendering r(v);
 
    // The panel: 20 round a 300 x 120 text beside the icon, centred, over
    // the dimmed page (the box is modal).
@@ -199,7 +199,7 @@ TEST(render, a_long_list_draws_its_first_rows_and_composes_only_those)
    auto lst = share(list(composer, true));
    view v({400, 300});
    v.content(vscroller(margin(20, hold(lst))), box_element(get_theme().background_color));
-   test::rendering r(v);
+   elements_test::rendering r(v);
    EXPECT_LT(lst->composed_count(), 30u);
    // "Row 0" at the top left and "0 kWh" at the right, inside the margins.
    EXPECT_GT(bright_pixels(r, {40, 20, 120, 42}), 20);

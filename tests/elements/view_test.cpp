@@ -53,7 +53,7 @@ TEST(view, delayed_work_waits_for_its_time)
    v.post(30ms, [&] { ran = true; });
    v.poll();
    EXPECT_FALSE(ran);
-   ASSERT_TRUE(test::poll_until(v, [&] { return ran; }));
+   ASSERT_TRUE(elements_test::poll_until(v, [&] { return ran; }));
    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
@@ -86,7 +86,7 @@ TEST(busy_bar, animates_while_busy_and_stops_when_idle)
    bar->value(0.05, v);
    EXPECT_TRUE(bar->is_animating());
    double p0 = bar->position();
-   ASSERT_TRUE(test::poll_until(v, [&] { return bar->position() != p0; }));
+   ASSERT_TRUE(elements_test::poll_until(v, [&] { return bar->position() != p0; }));
    auto redraws = v.redraw_count();
    EXPECT_GT(redraws, 0u);
 
@@ -106,9 +106,9 @@ TEST(busy_bar, the_indicator_shows_only_while_busy)
    auto bar = std::make_shared<bar_type>(rbox_element(rgba(0, 0, 0, 1), 4),
                                          rbox_element(rgba(1, 1, 1, 1), 4), 0.0, 0.0);
    v.content(hold(bar));
-   std::uint32_t idle = test::rendering(v).pixel(20, 20);
+   std::uint32_t idle = elements_test::rendering(v).pixel(20, 20);
    bar->value(0.5, v);
-   std::uint32_t busy = test::rendering(v).pixel(20, 20);
+   std::uint32_t busy = elements_test::rendering(v).pixel(20, 20);
    EXPECT_NE(idle, busy);
    bar->value(0, v);
 }
@@ -122,25 +122,25 @@ TEST(busy_bar, off_screen_it_stops_its_frames_and_on_screen_again_it_sweeps_on)
    auto bar = std::make_shared<bar_type>(rbox_element(rgba(0, 0, 0, 1), 4),
                                          rbox_element(rgba(1, 1, 1, 1), 4), 0.0, 0.0);
    v.content(hold(bar));
-   test::draw(v);
+   elements_test::draw(v);
    bar->value(0.05, v);
    v.content(box_element(rgba(0, 0, 0, 1)));
-   test::draw(v);
-   ASSERT_TRUE(test::poll_until(v, [&] { return !bar->is_animating(); }))
+   elements_test::draw(v);
+   ASSERT_TRUE(elements_test::poll_until(v, [&] { return !bar->is_animating(); }))
       << "the bar animates while it is not on screen";
    EXPECT_EQ(bar->value(), 0.05);
    double position = bar->position();
    auto redraws = v.redraw_count();
    bool waited = false;
    v.post(3 * busy_bar_base::frame_time, [&] { waited = true; });
-   ASSERT_TRUE(test::poll_until(v, [&] { return waited; }));
+   ASSERT_TRUE(elements_test::poll_until(v, [&] { return waited; }));
    EXPECT_EQ(v.redraw_count(), redraws);
    EXPECT_EQ(bar->position(), position);
 
    // Shown again, the first draw starts the sweep.
    v.content(hold(bar));
-   test::draw(v);
+   elements_test::draw(v);
    EXPECT_TRUE(bar->is_animating());
-   ASSERT_TRUE(test::poll_until(v, [&] { return bar->position() != position; }));
+   ASSERT_TRUE(elements_test::poll_until(v, [&] { return bar->position() != position; }));
    bar->value(0, v);
 }

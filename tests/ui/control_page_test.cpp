@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 // what the command buttons send.
 namespace {
 
-using viewers::test::find_all;
+using ui_test::find_all;
 
 // Builds the control page for the flags and names each control that it
 // shows enabled. The two "Set" buttons and the three boxes are told apart

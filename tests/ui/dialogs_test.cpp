@@ -12,7 +12,7 @@
 
 using namespace ui;
 using namespace std::chrono_literals;
-using viewers::test::find_all;
+using ui_test::find_all;
 namespace el = cycfi::elements;
 
 // The dialogs that worker threads ask for, on an off-screen view of the main
@@ -29,13 +29,13 @@ protected:
 
    bool dialog_open(std::size_t count = 1)
    {
-      return test::poll_until(*view, [&] { return view->popup_count() == count; });
+      return elements_test::poll_until(*view, [&] { return view->popup_count() == count; });
    }
 
    void press(el::point p)
    {
-      test::draw(*view);  // lays the dialog out
-      test::click(*view, p);
+      elements_test::draw(*view);  // lays the dialog out
+      elements_test::click(*view, p);
       view->poll();
    }
 
@@ -43,7 +43,7 @@ protected:
    template <typename T>
    bool still_waiting(std::future<T>& f)
    {
-      test::poll_until(*view, [] { return false; }, 150ms);
+      elements_test::poll_until(*view, [] { return false; }, 150ms);
       return f.wait_for(0ms) == std::future_status::timeout;
    }
 
@@ -79,7 +79,7 @@ TEST_F(WorkerDialogs, ErrorDialogReturnsOnlyAfterOk)
 TEST_F(WorkerDialogs, UpdaterErrorIsSilentWhenAskedAndShownOtherwise)
 {
    EXPECT_EQ(updater_error(view, true), 1);
-   test::poll_until(*view, [] { return false; }, 100ms);
+   elements_test::poll_until(*view, [] { return false; }, 100ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    auto result = std::async(std::launch::async, [&] { return updater_error(view, false); });
@@ -95,7 +95,7 @@ TEST_F(WorkerDialogs, ASecondWorkerWaitsUntilTheFirstIsAnswered)
    auto first = std::async(std::launch::async, [&] { return ask_yes_no(view, "First?"); });
    ASSERT_TRUE(dialog_open());
    auto second = std::async(std::launch::async, [&] { error_dialog(view, "Second."); });
-   test::poll_until(*view, [] { return false; }, 200ms);
+   elements_test::poll_until(*view, [] { return false; }, 200ms);
    EXPECT_EQ(view->popup_count(), 1u) << "two worker dialogs at once";
    press(ok_button);
    ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
@@ -120,14 +120,14 @@ TEST_F(WorkerDialogs, StatusCodesShowOneDialogAtATime)
    show_server_msg(view, 8);
    show_server_msg(view, 65535);
    EXPECT_FALSE(server_msg_shown);
-   test::poll_until(*view, [] { return false; }, 50ms);
+   elements_test::poll_until(*view, [] { return false; }, 50ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    show_server_msg(view, 3);
    EXPECT_TRUE(server_msg_shown);
    show_server_msg(view, 4);  // dropped while the first is showing
    ASSERT_TRUE(dialog_open());
-   test::poll_until(*view, [] { return false; }, 50ms);
+   elements_test::poll_until(*view, [] { return false; }, 50ms);
    EXPECT_EQ(view->popup_count(), 1u);
    press(ok_button);
    EXPECT_FALSE(server_msg_shown);
@@ -176,7 +176,7 @@ TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
    el::view view(el::extent{660, 500});
    auto about = about_box();
    view.content(el::margin(20, el::hold(about)));
-   ::test::draw(view);
+   ::elements_test::draw(view);
    auto* box = find_all<el::basic_text_box>(*about).front();
    auto* scroller = find_all<el::scroller_base>(*about).front();
 
@@ -197,19 +197,19 @@ TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
    EXPECT_GE(box->line_count(), lines + wrapped_at_least);
 
    // Typing and editing keys change nothing.
-   ::test::click(view, {330, 300});
-   ::test::type(view, U"typed");
-   ::test::key(view, el::key_code::backspace);
-   ::test::key(view, el::key_code::_delete);
+   ::elements_test::click(view, {330, 300});
+   ::elements_test::type(view, U"typed");
+   ::elements_test::key(view, el::key_code::backspace);
+   ::elements_test::key(view, el::key_code::_delete);
    EXPECT_EQ(box->get_text(), licence_text());
 
    // End scrolls to the last line: the view shows the bottom of the text.
    scroller->position({0, 1e9f});
-   ::test::draw(view);
+   ::elements_test::draw(view);
    EXPECT_GT(scroller->position().y, 1000.0f);
    auto end = scroller->position().y;
    scroller->scroll_by({0, 500});
-   ::test::draw(view);
+   ::elements_test::draw(view);
    EXPECT_EQ(scroller->position().y, end);
 }
 
@@ -218,8 +218,8 @@ TEST(about_box, dialog_opens_as_a_popup_on_the_view)
    el::view view(el::extent{660, 500});
    view.content(el::box_element());
    show_about_box(view);
-   EXPECT_TRUE(::test::poll_until(view, [&] { return view.popup_count() == 1; }));
-   EXPECT_NO_THROW(::test::draw(view));
+   EXPECT_TRUE(::elements_test::poll_until(view, [&] { return view.popup_count() == 1; }));
+   EXPECT_NO_THROW(::elements_test::draw(view));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace viewers::test {
+namespace ui_test {
 
 namespace el = cycfi::elements;
 
@@ -31,4 +31,4 @@ std::vector<T*> find_all(el::element& e)
    return found;
 }
 
-}  // namespace viewers::test
+}  // namespace ui_test

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace ui;
-using viewers::test::bytes;
+using ui_test::bytes;
 
 // The malformed payloads that every JSON reader of the server's messages
 // must drop without a message, and the forms that must still parse.
@@ -295,7 +295,7 @@ TEST(table_reader, titles_and_sections)
 
 TEST(table_reader, bom_and_trailing_text)
 {
-   auto with_bom = viewers::test::with_bom(R"({"t":"T"})");
+   auto with_bom = ui_test::with_bom(R"({"t":"T"})");
    auto table = read_table_message(with_bom.data(), with_bom.size());
    ASSERT_TRUE(table);
    EXPECT_EQ(table->title, "T");
@@ -378,7 +378,7 @@ TEST(alarm_reader, texts_unchanged_up_to_nul)
 
 TEST(alarm_reader, bom_trailing_text_and_roots)
 {
-   auto bom = viewers::test::with_bom(R"( [{"s":"1","e":"2","m":"3"}] )");
+   auto bom = ui_test::with_bom(R"( [{"s":"1","e":"2","m":"3"}] )");
    auto rows = read_alarm_message(bom.data(), bom.size());
    ASSERT_TRUE(rows);
    EXPECT_EQ(rows->size(), 1u);

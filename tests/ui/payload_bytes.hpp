@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace viewers::test {
+namespace ui_test {
 
 inline std::vector<std::uint8_t> bytes(std::string_view text)
 {
@@ -18,4 +18,4 @@ inline std::vector<std::uint8_t> with_bom(std::string_view text)
    return bytes("\xEF\xBB\xBF" + std::string(text));
 }
 
-}  // namespace viewers::test
+}  // namespace ui_test

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 using namespace ui;
-using namespace viewers::test;
-using viewers::test::find_all;
+using namespace ui_test;
+using ui_test::find_all;
 namespace el = cycfi::elements;
 
 // Viewer windows on the test command's X server: ids, height, the
@@ -222,7 +222,7 @@ struct table_screen {
       auto scrollers = find_all<el::scroller_base>(*screen);
       if (!scrollers.empty())
          scroller = scrollers.front();
-      ::test::draw(view);
+      ::elements_test::draw(view);
    }
 };
 
@@ -241,7 +241,7 @@ TEST(table_content, one_group_per_section_in_order_empty_sections_included)
    // A section without rows draws as its heading alone.
    el::view view(el::extent{660, 600});
    set_table_screen(view, content, nullptr);
-   EXPECT_NO_THROW(::test::draw(view));
+   EXPECT_NO_THROW(::elements_test::draw(view));
 }
 
 TEST(table_content, rows_show_name_left_and_value_right)
@@ -258,7 +258,7 @@ TEST(table_content, rows_show_name_left_and_value_right)
    el::view view(el::extent{660, 40});
    view.content(compose_table_row({{"Voltage", "230.00 V"}}, 0),
                 el::box_element(el::rgba(0, 0, 0, 1)));
-   ::test::rendering picture(view);
+   ::elements_test::rendering picture(view);
    std::vector<bool> inked(660);
    for (int x = 0; x < 660; ++x)
       for (int y = 0; y < 40; ++y)
@@ -300,7 +300,7 @@ TEST(table_content, five_thousand_rows_compose_only_what_shows)
    for (float y = step; y < content; y += step, ++steps) {
       scroller->position({0, y});
       std::size_t before = composed(screen.lists);
-      ::test::draw(screen.view);
+      ::elements_test::draw(screen.view);
       EXPECT_LE(composed(screen.lists) - before, per_step) << "at " << y;
    }
    EXPECT_GT(steps, 100);
@@ -322,7 +322,7 @@ std::vector<alarm_row> alarms(std::size_t n)
 }
 
 // Columns of ink along a rendering's rows [top, bottom).
-std::vector<bool> inked_columns(::test::rendering const& picture, int width, int top, int bottom)
+std::vector<bool> inked_columns(::elements_test::rendering const& picture, int width, int top, int bottom)
 {
    std::vector<bool> inked(width);
    for (int x = 0; x < width; ++x)
@@ -344,7 +344,7 @@ TEST(alarm_list, start_end_and_message_in_columns_fifty_pixels_apart)
 
    el::view view(el::extent{660, 40});
    view.content(row, el::box_element(el::rgba(0, 0, 0, 1)));
-   ::test::rendering picture(view);
+   ::elements_test::rendering picture(view);
    auto inked = inked_columns(picture, 660, 0, 40);
    // Runs of ink separated by gaps wider than a space: the three columns.
    std::vector<std::pair<int, int>> runs;
@@ -372,7 +372,7 @@ TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
    auto list = make_alarm_list(alarms(5000));
    auto screen = el::share(el::vscroller(el::hold(list)));
    view.content(screen);
-   ::test::draw(view);
+   ::elements_test::draw(view);
    auto lists = find_all<el::list>(*list);
    ASSERT_EQ(lists.size(), 1u);
    EXPECT_EQ(lists[0]->size(), 5000u);
@@ -390,7 +390,7 @@ TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
    for (float y = step; y < content; y += step, ++steps) {
       scrollers[0]->position({0, y});
       std::size_t before = lists[0]->composed_count();
-      ::test::draw(view);
+      ::elements_test::draw(view);
       EXPECT_LE(lists[0]->composed_count() - before, per_step) << "at " << y;
    }
    EXPECT_GT(steps, 200);

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace viewers::test {
+namespace ui_test {
 
 namespace el = cycfi::elements;
 using namespace std::chrono_literals;
@@ -132,4 +132,4 @@ private:
    Display* display_;
 };
 
-}  // namespace viewers::test
+}  // namespace ui_test
