@@ -46,7 +46,7 @@ button_ptr make_button(std::string_view text, rgba colour = colour_default)
    return el::share(el::button(std::string(text), 1.0f, to_color(colour)));
 }
 
-button_ptr command_button(ui::command_button const& spec, std::uint8_t flags)
+button_ptr make_command_button(command_button const& spec, std::uint8_t flags)
 {
    auto b = make_button(spec.label, spec.colour);
    b->on_click = [command = spec.command](bool) { send_request_empty(command); };
@@ -91,7 +91,7 @@ el::element_ptr data_group(std::uint8_t flags)
    auto right = std::make_shared<el::vtile_composite>();
    auto buttons = data_buttons();
    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      auto cell = el::share(el::margin_top(2.0f, el::halign(0.5f, command_button(buttons[i], flags))));
+      auto cell = el::share(el::margin_top(2.0f, el::halign(0.5f, make_command_button(buttons[i], flags))));
       (i % 2 == 0 ? left : right)->push_back(cell);
    }
    // Aligned to the top of a frame that takes the row's whole height, so the
@@ -105,9 +105,9 @@ el::element_ptr data_group(std::uint8_t flags)
 el::element_ptr control_group(std::uint8_t flags)
 {
    auto power = power_buttons();
-   auto on = command_button(power[0], flags);
-   auto off = command_button(power[1], flags);
-   auto restart = command_button(power[2], flags);
+   auto on = make_command_button(power[0], flags);
+   auto off = make_command_button(power[1], flags);
+   auto restart = make_command_button(power[2], flags);
    bool set_enabled = enabled_by(flags, power_limit_set_mask);
    auto active = make_power_limit_box("Active power limit", command::active_power_limit, set_enabled);
    auto reactive =
