@@ -12,9 +12,9 @@
 #include "elements/view.hpp"
 #include "host/app.hpp"
 #include "host/window.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
-#include "ui/dialogs.hpp"
 
 #include <unistd.h>
 
@@ -74,8 +74,7 @@ int main(int argc, char** argv)
       wire_program(stop_app);
       start_update_check(view, true);
       std::thread(connloop, view).detach();
-   }
-   else {
+   } else {
       show_update_failed(view);
    }
 

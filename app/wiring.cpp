@@ -18,15 +18,9 @@ using namespace ui;
 namespace {
 
 // Application messages carry at most 65,535 bytes (a 16-bit length).
-std::uint16_t length_of(payload_view payload)
-{
-   return static_cast<std::uint16_t>(payload.size());
-}
+std::uint16_t length_of(payload_view payload) { return static_cast<std::uint16_t>(payload.size()); }
 
-char const* chars_of(payload_view payload)
-{
-   return reinterpret_cast<char const*>(payload.data());
-}
+char const* chars_of(payload_view payload) { return reinterpret_cast<char const*>(payload.data()); }
 
 }  // namespace
 
@@ -43,22 +37,18 @@ message_table main_view_messages(el::view_ptr const& view)
        [view](payload_view p) { show_server_msg(view, status_code_of(p)); }},
       {message::table, rule::any,
        [view](payload_view p) { ui::table_viewer(p.data(), length_of(p), view); }},
-      {message::busy, rule::exactly_1,
-       [view](payload_view p) { post_busy(view, p[0] == 1); }},
+      {message::busy, rule::exactly_1, [view](payload_view p) { post_busy(view, p[0] == 1); }},
       {message::selection_dialog, rule::any,
        [view](payload_view p) { ui::power_selector(p.data(), length_of(p), view); }},
       {message::alarms, rule::any,
        [view](payload_view p) { ui::alarm_viewer(p.data(), length_of(p), view); }},
-      {message::open_url, rule::any,
-       [](payload_view p) { open_url(chars_of(p), length_of(p)); }},
+      {message::open_url, rule::any, [](payload_view p) { open_url(chars_of(p), length_of(p)); }},
       {message::form, rule::any,
        [view](payload_view p) { ui::request_input(p.data(), length_of(p), view); }},
-      {message::dongle_updating, rule::exactly_1,
-       on_dongle_updating},
+      {message::dongle_updating, rule::exactly_1, on_dongle_updating},
       {message::known_ids, rule::multiple_of_6,
        [view](payload_view p) { post_known_ids(view, p); }},
-      {message::inverter, rule::any,
-       [view](payload_view p) { post_inverter_message(view, p); }},
+      {message::inverter, rule::any, [view](payload_view p) { post_inverter_message(view, p); }},
    };
 }
 
@@ -113,8 +103,7 @@ void start_update_check(el::view_ptr const& view, bool silent)
 {
    try {
       std::thread(updatecheck, view, silent).detach();
-   }
-   catch (std::system_error const&) {
+   } catch (std::system_error const&) {
       // No thread to run it: this check is abandoned, the program goes on.
    }
 }

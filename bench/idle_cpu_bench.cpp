@@ -60,8 +60,8 @@ pid_t start_xvfb(std::string& display, std::vector<std::string> const& env)
    int fds[2];
    if (pipe2(fds, O_CLOEXEC) != 0)
       return -1;
-   pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+   pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp", "-noreset"},
                      env, fds[1]);
    close(fds[1]);
    std::string number;

@@ -21,10 +21,10 @@ using clock_type = std::chrono::steady_clock;
 std::shared_ptr<list> rows(std::size_t n)
 {
    auto composer = make_cell_composer(n, [](std::size_t i) -> element_ptr {
-      return share(margin({20, 2, 20, 2}, htile(
-         halign(0, label("Alarm " + std::to_string(i))),
-         margin_left(50, halign(0, label("2025-05-02 10:05"))),
-         margin_left(50, halign(0, label("2025-05-01 10:00"))))));
+      return share(
+         margin({20, 2, 20, 2}, htile(halign(0, label("Alarm " + std::to_string(i))),
+                                      margin_left(50, halign(0, label("2025-05-02 10:05"))),
+                                      margin_left(50, halign(0, label("2025-05-01 10:00"))))));
    });
    return share(list(composer, true));
 }
@@ -39,7 +39,8 @@ result scroll_through(std::size_t n, int max_draws)
 {
    view v({660, 500});
    auto lst = rows(n);
-   auto sc = std::make_shared<scroller_element<indirect<shared_element<list>>>>(hold(lst), no_hscroll);
+   auto sc =
+      std::make_shared<scroller_element<indirect<shared_element<list>>>>(hold(lst), no_hscroll);
    v.content(hold(sc), box_element(get_theme().background_color));
    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 660, 500);
    auto draw = [&] {

@@ -49,33 +49,46 @@ element_ptr page(int& widgets)
       return tile;
    };
 
-   auto settings = group("Settings", margin(10, margin_top(28, vtile(
-      align_center(lbl("Inverter serial number")),
-      margin_top(3, htile(margin_left(2, hmin_size(200, serial)), dropdown,
-                          align_center(margin_left(5, hmin_size(75, btn("Apply")))))),
-      margin_top(5, hmin_size(200, btn("Search")))))));
-   auto control = group("Control", margin(10, margin_top(28, htile(
-      vtile(margin_top(25, align_center(btn("Turn on", rgba(0, 0.7f, 0, 0.4f)))),
-            margin_top(5, align_center(btn("Turn off", rgba(1, 0, 0, 0.4f)))),
-            margin_top(5, align_center(btn("Restart", rgba(0.855f, 0.667f, 0, 0.8f))))),
-      margin_left(10, vtile(margin_bottom(10, power("Active power limit", active)),
-                            power("Reactive power limit", reactive)))))));
-   auto data = group("Data", margin({5, 1, 5, 5}, margin_bottom(6, margin_top(45, htile(
-      column({"Read alarm data", "Read system config", "Grid profile download",
-              "Firmware info", "Set energy", "Update dongle"}),
-      column({"Firmware update", "Change power limit", "Grid profile upload", "Run data",
-              "Device info", "Update dongle BL"}))))));
-   auto support = group("Support", margin(10, margin_top(35, htile(
-      halign(0, btn("Open Website")), halign(0.5f, btn("Check for updates")),
-      halign(0.5f, btn("About")), halign(1, btn("E-Mail support"))))));
+   auto settings = group(
+      "Settings",
+      margin(10, margin_top(
+                    28, vtile(align_center(lbl("Inverter serial number")),
+                              margin_top(3, htile(margin_left(2, hmin_size(200, serial)), dropdown,
+                                                  align_center(
+                                                     margin_left(5, hmin_size(75, btn("Apply")))))),
+                              margin_top(5, hmin_size(200, btn("Search")))))));
+   auto control = group(
+      "Control",
+      margin(
+         10,
+         margin_top(
+            28,
+            htile(vtile(margin_top(25, align_center(btn("Turn on", rgba(0, 0.7f, 0, 0.4f)))),
+                        margin_top(5, align_center(btn("Turn off", rgba(1, 0, 0, 0.4f)))),
+                        margin_top(5, align_center(btn("Restart", rgba(0.855f, 0.667f, 0, 0.8f))))),
+                  margin_left(10, vtile(margin_bottom(10, power("Active power limit", active)),
+                                        power("Reactive power limit", reactive)))))));
+   auto data = group(
+      "Data",
+      margin({5, 1, 5, 5},
+             margin_bottom(6, margin_top(45, htile(column({"Read alarm data", "Read system config",
+                                                           "Grid profile download", "Firmware info",
+                                                           "Set energy", "Update dongle"}),
+                                                   column({"Firmware update", "Change power limit",
+                                                           "Grid profile upload", "Run data",
+                                                           "Device info", "Update dongle BL"}))))));
+   auto support =
+      group("Support", margin(10, margin_top(35, htile(halign(0, btn("Open Website")),
+                                                       halign(0.5f, btn("Check for updates")),
+                                                       halign(0.5f, btn("About")),
+                                                       halign(1, btn("E-Mail support"))))));
    auto bar = std::make_shared<basic_status_bar<rbox_element, rbox_element, busy_bar_base>>(
-      rbox_element(rgba(0, 0, 0, 1), 4), rbox_element(rgba(65 / 255.f, 105 / 255.f, 225 / 255.f, 0.4f), 4),
-      0.05, 0.3);
+      rbox_element(rgba(0, 0, 0, 1), 4),
+      rbox_element(rgba(65 / 255.f, 105 / 255.f, 225 / 255.f, 0.4f), 4), 0.05, 0.3);
    widgets += 1 + 4;  // the bar and the four group headings
-   return share(margin_top(5, vtile(
-      htile(margin(5, vtile(settings, margin_top(5, control))), margin(5, data)),
-      htile(margin({5, 0, 5, 5}, support)),
-      htile(margin(5, vsize(25, hold(bar)))))));
+   return share(margin_top(
+      5, vtile(htile(margin(5, vtile(settings, margin_top(5, control))), margin(5, data)),
+               htile(margin({5, 0, 5, 5}, support)), htile(margin(5, vsize(25, hold(bar)))))));
 }
 
 }  // namespace
@@ -105,7 +118,9 @@ int main()
    for (int i = 0; i < runs; ++i) {
       auto start = std::chrono::steady_clock::now();
       redraw();
-      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      double ms =
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
       total += ms;
       worst = std::max(worst, ms);
    }
@@ -113,7 +128,8 @@ int main()
    if (cairo_surface_write_to_png(surface, "redraw_bench.png") != CAIRO_STATUS_SUCCESS)
       std::fprintf(stderr, "could not write redraw_bench.png\n");
    cairo_surface_destroy(surface);
-   std::printf("full redraw of a 660 x 500 page of %d widgets: mean %.3f ms, slowest %.3f ms (%d runs)\n",
-               widgets, total / runs, worst, runs);
+   std::printf(
+      "full redraw of a 660 x 500 page of %d widgets: mean %.3f ms, slowest %.3f ms (%d runs)\n",
+      widgets, total / runs, worst, runs);
    return 0;
 }

@@ -50,14 +50,15 @@ Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path)
 
 Client_Credentials::Client_Credentials() = default;
 
-std::vector<Botan::Certificate_Store*> Client_Credentials::trusted_certificate_authorities(
-   std::string const&, std::string const&)
+std::vector<Botan::Certificate_Store*>
+Client_Credentials::trusted_certificate_authorities(std::string const&, std::string const&)
 {
    return {&trust_store_};
 }
 
-std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(
-   std::vector<std::string> const&, std::string const&, std::string const&)
+std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(std::vector<std::string> const&,
+                                                                    std::string const&,
+                                                                    std::string const&)
 {
    std::string path = settings::client_cert_path();
    if (path.empty())

@@ -18,21 +18,20 @@ public:
    Client_Credentials();
 
    // The system trust store, for any type and context.
-   std::vector<Botan::Certificate_Store*> trusted_certificate_authorities(
-      std::string const& type, std::string const& context) override;
+   std::vector<Botan::Certificate_Store*>
+   trusted_certificate_authorities(std::string const& type, std::string const& context) override;
 
    // The one client certificate, read from its file on every call (with the
    // checks of read_secret_file); throws when the file is missing, is not a
    // regular file, is too big or does not decode.
-   std::vector<Botan::X509_Certificate> cert_chain(
-      std::vector<std::string> const& cert_key_types, std::string const& type,
-      std::string const& context) override;
+   std::vector<Botan::X509_Certificate> cert_chain(std::vector<std::string> const& cert_key_types,
+                                                   std::string const& type,
+                                                   std::string const& context) override;
 
    // The client's private key, decoded from its file into memory that is
    // wiped when released. Botan 2 leaves the key's ownership with the
    // manager, so it is held until forget_private_key.
-   Botan::Private_Key* private_key_for(Botan::X509_Certificate const& cert,
-                                       std::string const& type,
+   Botan::Private_Key* private_key_for(Botan::X509_Certificate const& cert, std::string const& type,
                                        std::string const& context) override;
 
    // Drops the decoded key; the session calls it after every TLS call, so

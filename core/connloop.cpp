@@ -22,8 +22,8 @@ std::string permission_question()
 {
    return "The Dongle has been found but can not be accessed!\n\n"
           "You can either restart this software as root, or allow access to the Dongle "
-          "for the current user as described at "
-      + settings::permissions_url() + ".\n\nOpen the instructions now?";
+          "for the current user as described at " +
+          settings::permissions_url() + ".\n\nOpen the instructions now?";
 }
 
 dongle_handles open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error)
@@ -63,15 +63,12 @@ void close_dongle(dongle_handles& dongle)
    dongle = {};
 }
 
-void on_dongle_updating(payload_view payload)
-{
-   dongle_updating = payload[0] != 0;
-}
+void on_dongle_updating(payload_view payload) { dongle_updating = payload[0] != 0; }
 
 dongle_session::dongle_session(dongle_handles const& dongle, message_table handlers)
-   : writer_(dongle.writer), handlers_(std::move(handlers)), relay_(hidreadloop, dongle.reader, &gate_)
-{
-}
+   : writer_(dongle.writer), handlers_(std::move(handlers)),
+     relay_(hidreadloop, dongle.reader, &gate_)
+{}
 
 dongle_session::~dongle_session()
 {
@@ -121,10 +118,11 @@ int dongle_session::run()
    sink.application_message = [this](std::uint8_t type, std::span<std::uint8_t const> payload) {
       dispatch_server_message(handlers_, type, payload);
    };
-   int result = connect_and_run([this] { activated(); },
-                                [&sink](std::span<std::uint8_t const> data) {
-                                   feed_server_stream(server_stream, data.data(), data.size(), sink);
-                                });
+   int result =
+      connect_and_run([this] { activated(); },
+                      [&sink](std::span<std::uint8_t const> data) {
+                         feed_server_stream(server_stream, data.data(), data.size(), sink);
+                      });
    // The relay thread sees that the session is gone and ends.
    open_gate();
    return result;

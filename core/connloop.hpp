@@ -64,7 +64,8 @@ struct dongle_handles {
 // Lists the HID devices with the ids and opens the first matching one twice.
 // Both handles or none: when either open fails, the result is empty with the
 // error as the caller set it, as for a device that cannot be opened.
-dongle_handles open_dongle(unsigned short vendor_id, unsigned short product_id, std::uint8_t& error);
+dongle_handles open_dongle(unsigned short vendor_id, unsigned short product_id,
+                           std::uint8_t& error);
 
 // Closes both handles. Only once the relay thread has ended.
 void close_dongle(dongle_handles& dongle);
@@ -156,8 +157,8 @@ void run_connection_loop(std::shared_ptr<View> view, std::atomic<bool> const* st
       std::uint8_t error = 0;
       dongle_handles dongle = open_dongle(dongle_vendor_id, dongle_product_id, error);
       if (!dongle) {
-         if (error == 0 && hooks.ask_yes_no && hooks.ask_yes_no(view, question.c_str()) == 1
-             && hooks.open_url) {
+         if (error == 0 && hooks.ask_yes_no && hooks.ask_yes_no(view, question.c_str()) == 1 &&
+             hooks.open_url) {
             std::string url = settings::permissions_url();
             hooks.open_url(url.c_str(), static_cast<std::uint16_t>(url.size()));
          }

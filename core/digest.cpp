@@ -7,8 +7,7 @@ std::string hex_lower(std::uint8_t const* bytes, std::size_t count)
    static constexpr char digits[] = "0123456789abcdef";
    std::string text;
    text.reserve(2 * count);
-   for (std::size_t i = 0; i < count; ++i)
-   {
+   for (std::size_t i = 0; i < count; ++i) {
       text.push_back(digits[bytes[i] >> 4]);
       text.push_back(digits[bytes[i] & 0x0f]);
    }
@@ -22,9 +21,7 @@ std::string sha256_hex(std::uint8_t const* bytes, std::size_t count)
    return digest.final_hex();
 }
 
-sha256_stream::sha256_stream() : hash_(Botan::HashFunction::create("SHA-256"))
-{
-}
+sha256_stream::sha256_stream() : hash_(Botan::HashFunction::create("SHA-256")) {}
 
 sha256_stream::~sha256_stream() = default;
 

@@ -19,8 +19,7 @@ std::string sha256_hex(std::uint8_t const* bytes, std::size_t count);
 
 // A SHA-256 digest of bytes that arrive in pieces, so a download is
 // checked without being held whole. One object per stream of bytes.
-class sha256_stream final
-{
+class sha256_stream final {
 public:
    sha256_stream();
    ~sha256_stream();

@@ -33,6 +33,5 @@ public:
 
 private:
    asio::io_context io_;
-   asio::executor_work_guard<asio::io_context::executor_type> guard_ =
-      asio::make_work_guard(io_);
+   asio::executor_work_guard<asio::io_context::executor_type> guard_ = asio::make_work_guard(io_);
 };

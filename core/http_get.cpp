@@ -10,8 +10,7 @@
 namespace {
 
 // What the write callback needs of one transfer.
-struct transfer
-{
+struct transfer {
    body_sink const& sink;
    std::uint64_t max_bytes;
    std::uint64_t received = 0;
@@ -32,8 +31,7 @@ std::size_t http_write_cb(char* data, std::size_t size, std::size_t count, void*
 }
 
 // Releases the handle and the library's global state whatever happens.
-struct curl_session
-{
+struct curl_session {
    CURL* handle = nullptr;
    bool global = false;
    ~curl_session()
@@ -54,7 +52,7 @@ bool set(CURL* handle, CURLoption option, Value value)
 }  // namespace
 
 bool http_get(std::string const& url, std::uint64_t max_bytes, body_sink const& sink,
-   transfer_limits const& limits)
+              transfer_limits const& limits)
 {
    curl_session session;
    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
@@ -69,17 +67,15 @@ bool http_get(std::string const& url, std::uint64_t max_bytes, body_sink const& 
    std::string const user_agent = client_id_string();
    char const* const extra_authorities = std::getenv("CURL_CA_BUNDLE");
 
-   bool ok = set(h, CURLOPT_URL, url.c_str())
-      && set(h, CURLOPT_WRITEFUNCTION, &http_write_cb)
-      && set(h, CURLOPT_WRITEDATA, static_cast<void*>(&state))
-      && set(h, CURLOPT_USERAGENT, user_agent.c_str())
+   bool ok =
+      set(h, CURLOPT_URL, url.c_str()) && set(h, CURLOPT_WRITEFUNCTION, &http_write_cb) &&
+      set(h, CURLOPT_WRITEDATA, static_cast<void*>(&state)) &&
+      set(h, CURLOPT_USERAGENT, user_agent.c_str())
       // Refused from the headers when the announced length passes the cap.
       && set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes))
       // Worker threads must not get the library's alarm signals.
-      && set(h, CURLOPT_NOSIGNAL, 1L)
-      && set(h, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds)
-      && set(h, CURLOPT_LOW_SPEED_LIMIT, 1L)
-      && set(h, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+      && set(h, CURLOPT_NOSIGNAL, 1L) && set(h, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds) &&
+      set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) && set(h, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
    if (ok && extra_authorities && *extra_authorities)
       ok = set(h, CURLOPT_CAINFO, extra_authorities);
    if (!ok)
@@ -88,18 +84,18 @@ bool http_get(std::string const& url, std::uint64_t max_bytes, body_sink const& 
 }
 
 bool http_get(std::string const& url, std::uint64_t max_bytes, std::string& body,
-   transfer_limits const& limits)
+              transfer_limits const& limits)
 {
    body.clear();
-   return http_get(url, max_bytes, [&body](char const* data, std::size_t size) {
-      try
-      {
-         body.append(data, size);
-      }
-      catch (std::exception const&)
-      {
-         return false;
-      }
-      return true;
-   }, limits);
+   return http_get(
+      url, max_bytes,
+      [&body](char const* data, std::size_t size) {
+         try {
+            body.append(data, size);
+         } catch (std::exception const&) {
+            return false;
+         }
+         return true;
+      },
+      limits);
 }

@@ -10,10 +10,9 @@
 // Limits that keep a host that accepts and then says nothing (or stops in
 // the middle) from holding the check forever. A slow but steady host is
 // waited for, however long the whole transfer takes.
-struct transfer_limits
-{
-   long connect_seconds = 15;   // to establish the connection and TLS
-   long stall_seconds = 30;     // below one byte per second for this long aborts
+struct transfer_limits {
+   long connect_seconds = 15;  // to establish the connection and TLS
+   long stall_seconds = 30;    // below one byte per second for this long aborts
 };
 
 // Takes one piece of the body; false aborts the transfer.
@@ -30,8 +29,8 @@ using body_sink = std::function<bool(char const* data, std::size_t size)>;
 // file, the authorities in that file are trusted too (curl's own
 // convention).
 bool http_get(std::string const& url, std::uint64_t max_bytes, body_sink const& sink,
-   transfer_limits const& limits = {});
+              transfer_limits const& limits = {});
 
 // The same into memory: `body` is replaced by what arrived.
 bool http_get(std::string const& url, std::uint64_t max_bytes, std::string& body,
-   transfer_limits const& limits = {});
+              transfer_limits const& limits = {});

@@ -26,9 +26,8 @@ constexpr char serial_alphabet[] = "0123456789ABCDEFGHJKLMNPRSTUVWXY";
 // modulo 64. The second half is the first reversed: with the alphabet twice
 // in the same order, every mistake that shifts a sum by 32 (such as '0' typed
 // for 'P') would go unnoticed.
-constexpr char serial_check_table[] =
-   "0123456789ABCDEFGHJKLMNPRSTUVWXY"
-   "YXWVUTSRPNMLKJHGFEDCBA9876543210";
+constexpr char serial_check_table[] = "0123456789ABCDEFGHJKLMNPRSTUVWXY"
+                                      "YXWVUTSRPNMLKJHGFEDCBA9876543210";
 
 static_assert(sizeof serial_alphabet == 33);
 static_assert(sizeof serial_check_table == 65);

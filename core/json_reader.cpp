@@ -20,13 +20,24 @@ public:
    bool Int64(std::int64_t i) { return doc_.Int64(i); }
    bool Uint64(std::uint64_t u) { return doc_.Uint64(u); }
    bool Double(double d) { return doc_.Double(d); }
-   bool RawNumber(char const* s, rapidjson::SizeType n, bool copy) { return doc_.RawNumber(s, n, copy); }
+   bool RawNumber(char const* s, rapidjson::SizeType n, bool copy)
+   {
+      return doc_.RawNumber(s, n, copy);
+   }
    bool String(char const* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
    bool Key(char const* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
    bool StartObject() { return open() && doc_.StartObject(); }
-   bool EndObject(rapidjson::SizeType members) { --depth_; return doc_.EndObject(members); }
+   bool EndObject(rapidjson::SizeType members)
+   {
+      --depth_;
+      return doc_.EndObject(members);
+   }
    bool StartArray() { return open() && doc_.StartArray(); }
-   bool EndArray(rapidjson::SizeType elements) { --depth_; return doc_.EndArray(elements); }
+   bool EndArray(rapidjson::SizeType elements)
+   {
+      --depth_;
+      return doc_.EndArray(elements);
+   }
 
 private:
    bool open() { return ++depth_ <= limit_; }

@@ -30,8 +30,7 @@ void close_inherited_descriptors()
    long limit = ::sysconf(_SC_OPEN_MAX);
    if (limit < 0 || limit > 65536)
       limit = 65536;
-   for (int fd = 3; fd < limit; ++fd)
-   {
+   for (int fd = 3; fd < limit; ++fd) {
       int flags = ::fcntl(fd, F_GETFD);
       if (flags >= 0)
          ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
@@ -74,20 +73,17 @@ bool launch_detached(std::string const& path, std::vector<std::string> const& ar
       return false;
 
    pid_t middle = ::fork();
-   if (middle < 0)
-   {
+   if (middle < 0) {
       ::close(pipe_fds[0]);
       ::close(pipe_fds[1]);
       return false;
    }
-   if (middle == 0)
-   {
+   if (middle == 0) {
       ::close(pipe_fds[0]);
       pid_t program = ::fork();
       if (program < 0)
          report_and_exit(pipe_fds[1], 1);
-      if (program == 0)
-      {
+      if (program == 0) {
          // The calling thread may block signals; the program must not
          // inherit that mask.
          sigset_t none;

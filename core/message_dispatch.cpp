@@ -16,10 +16,10 @@ message_row const* row_of(message_table const& table, std::uint8_t type)
 bool message_length_ok(length_rule rule, std::size_t length)
 {
    switch (rule) {
-   case length_rule::any: return true;
-   case length_rule::exactly_1: return length == 1;
-   case length_rule::exactly_4: return length == 4;
-   case length_rule::multiple_of_6: return length % 6 == 0;
+      case length_rule::any: return true;
+      case length_rule::exactly_1: return length == 1;
+      case length_rule::exactly_4: return length == 4;
+      case length_rule::multiple_of_6: return length % 6 == 0;
    }
    return false;
 }
@@ -30,8 +30,7 @@ bool message_length_ok(message_table const& table, std::uint8_t type, std::size_
    return row && message_length_ok(row->rule, length);
 }
 
-void dispatch_server_message(message_table const& table, std::uint8_t type,
-                             payload_view payload)
+void dispatch_server_message(message_table const& table, std::uint8_t type, payload_view payload)
 {
    message_row const* row = row_of(table, type);
    if (!row || !message_length_ok(row->rule, payload.size()) || !row->handler)

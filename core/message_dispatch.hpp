@@ -62,8 +62,7 @@ bool message_length_ok(message_table const& table, std::uint8_t type, std::size_
 // without a row, that breaks its row's length rule, or whose handler is
 // empty is ignored. Exceptions of a handler pass to the caller (the stream
 // parser abandons that message and goes on). Connection thread.
-void dispatch_server_message(message_table const& table, std::uint8_t type,
-                             payload_view payload);
+void dispatch_server_message(message_table const& table, std::uint8_t type, payload_view payload);
 
 // The readers below are pure; any thread.
 

@@ -10,10 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string app_id()
-{
-   return "Zovik-Wattlane";
-}
+std::string app_id() { return "Zovik-Wattlane"; }
 
 std::string own_exe_path()
 {
@@ -41,20 +38,14 @@ std::string join_path(std::string const& dir, std::string const& name)
 bool copy_over(std::string const& source, std::string const& target)
 {
    std::error_code error;
-   std::filesystem::copy_file(
-      source, target, std::filesystem::copy_options::overwrite_existing, error);
+   std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
+                              error);
    return !error;
 }
 
-int make_executable(std::string const& path)
-{
-   return ::chmod(path.c_str(), 0744);
-}
+int make_executable(std::string const& path) { return ::chmod(path.c_str(), 0744); }
 
-bool remove_file(std::string const& path)
-{
-   return std::remove(path.c_str()) == 0;
-}
+bool remove_file(std::string const& path) { return std::remove(path.c_str()) == 0; }
 
 void sleep_seconds(unsigned seconds)
 {

@@ -23,17 +23,17 @@ constexpr std::uint8_t firmware_update = 9;
 constexpr std::uint8_t change_power_limit = 10;
 constexpr std::uint8_t grid_profile_upload = 11;
 constexpr std::uint8_t firmware_info = 12;
-constexpr std::uint8_t active_power_limit = 13;    // 2 bytes: percent x 10, big-endian
+constexpr std::uint8_t active_power_limit = 13;  // 2 bytes: percent x 10, big-endian
 constexpr std::uint8_t run_data = 14;
 constexpr std::uint8_t set_energy = 15;
 constexpr std::uint8_t reactive_power_limit = 17;  // 2 bytes: percent x 10, big-endian
 constexpr std::uint8_t device_info = 18;
-constexpr std::uint8_t inverter_search = 247;      // 1 byte: 1 start, 0 stop
+constexpr std::uint8_t inverter_search = 247;  // 1 byte: 1 start, 0 stop
 constexpr std::uint8_t update_dongle_bootloader = 250;
-constexpr std::uint8_t update_dongle = 252;        // without payload
-constexpr std::uint8_t dongle_serial = 252;        // with the dongle's serial string
+constexpr std::uint8_t update_dongle = 252;  // without payload
+constexpr std::uint8_t dongle_serial = 252;  // with the dongle's serial string
 constexpr std::uint8_t client_identification = 253;
-constexpr std::uint8_t select_inverter = 255;      // the 6-byte inverter id
+constexpr std::uint8_t select_inverter = 255;  // the 6-byte inverter id
 }  // namespace command
 
 // Route byte of every request frame.
@@ -51,8 +51,7 @@ constexpr std::size_t padded_length(std::size_t length)
 // The bytes of one request frame: 0x01, the command, the payload length as a
 // big-endian 16-bit number, the payload, and zero bytes up to a multiple of
 // 16. A null payload with a non-zero length stands for that many zero bytes.
-std::vector<std::uint8_t> build_request_frame(std::uint8_t command,
-                                              std::uint8_t const* payload,
+std::vector<std::uint8_t> build_request_frame(std::uint8_t command, std::uint8_t const* payload,
                                               std::uint16_t length);
 
 // A 32-bit number in little-endian byte order, the order in which a table

@@ -22,10 +22,7 @@ void send_request(std::uint8_t command, std::uint8_t const* payload, std::uint16
    send_frame(build_request_frame(command, payload, length));
 }
 
-void send_request_empty(std::uint8_t command)
-{
-   send_request(command, nullptr, 0);
-}
+void send_request_empty(std::uint8_t command) { send_request(command, nullptr, 0); }
 
 void send_request_u8(std::uint8_t command, std::uint8_t const* value)
 {
@@ -47,18 +44,15 @@ void send_request_u32(std::uint8_t command, std::uint32_t const* value)
    send_request(command, bytes.data(), 4);
 }
 
-void send_request_id(std::uint8_t command, std::uint8_t const* id)
-{
-   send_request(command, id, 6);
-}
+void send_request_id(std::uint8_t command, std::uint8_t const* id) { send_request(command, id, 6); }
 
 void send_client_id()
 {
    std::string id = client_id_string();
    // A text longer than a frame can say is cut at the 16-bit length.
    auto length = static_cast<std::uint16_t>(std::min<std::size_t>(id.size(), 0xFFFF));
-   send_request(command::client_identification,
-                reinterpret_cast<std::uint8_t const*>(id.data()), length);
+   send_request(command::client_identification, reinterpret_cast<std::uint8_t const*>(id.data()),
+                length);
 }
 
 void send_dongle_serial(std::wstring_view serial)

@@ -30,16 +30,14 @@ void finish_frame(server_stream_state& state, server_stream_sink const& sink)
       if (state.route == 1 && sink.dongle_report) {
          state.buffer[0] = state.type;
          state.buffer[1] = state.last_length_byte;
-         sink.dongle_report(std::span<std::uint8_t const>(state.buffer.data(),
-                                                          state.padded + report_head));
-      }
-      else if (state.route == 0 && sink.application_message) {
-         sink.application_message(
-            state.type, std::span<std::uint8_t const>(state.buffer.data() + report_head, state.length));
+         sink.dongle_report(
+            std::span<std::uint8_t const>(state.buffer.data(), state.padded + report_head));
+      } else if (state.route == 0 && sink.application_message) {
+         sink.application_message(state.type, std::span<std::uint8_t const>(
+                                                 state.buffer.data() + report_head, state.length));
       }
       // Every other route is read and dropped.
-   }
-   catch (...) {
+   } catch (...) {
       // One message that could not be handled must not end the session.
    }
 }
@@ -59,10 +57,7 @@ std::size_t store_payload(server_stream_state& state, std::uint8_t const* data, 
 
 }  // namespace
 
-void reset_server_stream(server_stream_state& state)
-{
-   state = server_stream_state{};
-}
+void reset_server_stream(server_stream_state& state) { state = server_stream_state{}; }
 
 void feed_server_stream(server_stream_state& state, std::uint8_t const* data, std::size_t size,
                         server_stream_sink const& sink)
@@ -71,58 +66,56 @@ void feed_server_stream(server_stream_state& state, std::uint8_t const* data, st
    while (i < size) {
       std::uint8_t const b = data[i];
       switch (state.step) {
-      case server_stream_step::done:
-         // The finished frame's buffer is kept for reuse by the next one.
-         [[fallthrough]];
-      case server_stream_step::route:
-         state.route = b;
-         state.step = server_stream_step::type;
-         ++i;
-         break;
-      case server_stream_step::type:
-         state.type = b;
-         state.step = server_stream_step::length1;
-         ++i;
-         break;
-      case server_stream_step::length1:
-         state.length = b;
-         state.last_length_byte = b;
-         ++i;
-         if (b != 0 || state.route == 0) {
-            state.step = server_stream_step::length2;
-         }
-         else {
-            begin_frame(state);
-            finish_frame(state, sink);
-         }
-         break;
-      case server_stream_step::length2:
-         if (state.route != 0) {
-            // A one-byte length: this byte is the first payload byte.
+         case server_stream_step::done:
+            // The finished frame's buffer is kept for reuse by the next one.
+            [[fallthrough]];
+         case server_stream_step::route:
+            state.route = b;
+            state.step = server_stream_step::type;
+            ++i;
+            break;
+         case server_stream_step::type:
+            state.type = b;
+            state.step = server_stream_step::length1;
+            ++i;
+            break;
+         case server_stream_step::length1:
+            state.length = b;
+            state.last_length_byte = b;
+            ++i;
+            if (b != 0 || state.route == 0) {
+               state.step = server_stream_step::length2;
+            } else {
+               begin_frame(state);
+               finish_frame(state, sink);
+            }
+            break;
+         case server_stream_step::length2:
+            if (state.route != 0) {
+               // A one-byte length: this byte is the first payload byte.
+               begin_frame(state);
+               state.step = server_stream_step::payload;
+               i += store_payload(state, data + i, size - i, sink);
+               break;
+            }
+            state.length = static_cast<std::uint16_t>(state.length << 8 | b);
+            state.last_length_byte = b;
+            ++i;
+            if (state.length != 0) {
+               state.step = server_stream_step::first;
+            } else {
+               begin_frame(state);
+               finish_frame(state, sink);
+            }
+            break;
+         case server_stream_step::first:
             begin_frame(state);
             state.step = server_stream_step::payload;
             i += store_payload(state, data + i, size - i, sink);
             break;
-         }
-         state.length = static_cast<std::uint16_t>(state.length << 8 | b);
-         state.last_length_byte = b;
-         ++i;
-         if (state.length != 0) {
-            state.step = server_stream_step::first;
-         }
-         else {
-            begin_frame(state);
-            finish_frame(state, sink);
-         }
-         break;
-      case server_stream_step::first:
-         begin_frame(state);
-         state.step = server_stream_step::payload;
-         i += store_payload(state, data + i, size - i, sink);
-         break;
-      case server_stream_step::payload:
-         i += store_payload(state, data + i, size - i, sink);
-         break;
+         case server_stream_step::payload:
+            i += store_payload(state, data + i, size - i, sink);
+            break;
       }
    }
 }

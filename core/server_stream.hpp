@@ -45,7 +45,8 @@ struct server_stream_sink {
    // length byte, payload and padding (P + 2 bytes).
    std::function<void(std::span<std::uint8_t const> report)> dongle_report;
    // A route-0 frame: the message type and its L payload bytes.
-   std::function<void(std::uint8_t type, std::span<std::uint8_t const> payload)> application_message;
+   std::function<void(std::uint8_t type, std::span<std::uint8_t const> payload)>
+      application_message;
 };
 
 // Back to the start of a frame, dropping any frame cut off half way. Called

@@ -29,16 +29,16 @@ constexpr char const copyright[] = "ZWL_COPYRIGHT";
 // The variable's value, even when empty; nullopt when it is unset.
 std::optional<std::string> environment_value(char const* name);
 
-std::string server_host();      // ZWL_SERVER_HOST, used whole (1-253 characters)
-std::uint16_t server_port();    // ZWL_SERVER_PORT, 41902; 0 (never connects) for a refused value
-std::string client_cert_path(); // ZWL_CLIENT_CERT, empty when unset
-std::string client_key_path();  // ZWL_CLIENT_KEY, empty when unset
-std::string server_subject();   // ZWL_SERVER_SUBJECT, empty when unset
-std::string server_sha1();      // ZWL_SERVER_SHA1, empty when unset
-std::string update_url();       // ZWL_UPDATE_URL
-std::string website_link();     // ZWL_WEBSITE_URL
-std::string support_mail_link();// ZWL_SUPPORT_MAIL
-std::string permissions_url();  // ZWL_PERMISSIONS_URL
-std::string copyright_notice(); // ZWL_COPYRIGHT, the default when unset or empty
+std::string server_host();        // ZWL_SERVER_HOST, used whole (1-253 characters)
+std::uint16_t server_port();      // ZWL_SERVER_PORT, 41902; 0 (never connects) for a refused value
+std::string client_cert_path();   // ZWL_CLIENT_CERT, empty when unset
+std::string client_key_path();    // ZWL_CLIENT_KEY, empty when unset
+std::string server_subject();     // ZWL_SERVER_SUBJECT, empty when unset
+std::string server_sha1();        // ZWL_SERVER_SHA1, empty when unset
+std::string update_url();         // ZWL_UPDATE_URL
+std::string website_link();       // ZWL_WEBSITE_URL
+std::string support_mail_link();  // ZWL_SUPPORT_MAIL
+std::string permissions_url();    // ZWL_PERMISSIONS_URL
+std::string copyright_notice();   // ZWL_COPYRIGHT, the default when unset or empty
 
 }  // namespace settings

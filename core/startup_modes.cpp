@@ -26,12 +26,10 @@ void handover_pause()
 int install_self(std::string const& installed)
 {
    int result = copy_failed;
-   for (int attempt = 0; attempt < install_attempts; ++attempt)
-   {
+   for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
       std::string const self = own_exe_path();
-      if (!copy_over(self, installed))
-      {
+      if (!copy_over(self, installed)) {
          result = copy_failed;
          continue;
       }
@@ -56,10 +54,7 @@ void start_remover(std::string path)
    }).detach();
 }
 
-void set_handover_pause(std::chrono::milliseconds pause)
-{
-   handover_pause_ms = pause.count();
-}
+void set_handover_pause(std::chrono::milliseconds pause) { handover_pause_ms = pause.count(); }
 
 bool installing_copy(int argc, char** argv)
 {
@@ -80,6 +75,6 @@ int doUpdate(int argc, char** argv)
 
 std::string update_failed_text()
 {
-   return "Update failed!\n\nPlease try again, or download the update manually from "
-      + settings::website_link() + " if the issue persists!";
+   return "Update failed!\n\nPlease try again, or download the update manually from " +
+          settings::website_link() + " if the issue persists!";
 }

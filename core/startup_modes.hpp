@@ -14,10 +14,10 @@
 
 // What `doUpdate` tells `main` to do.
 namespace update_result {
-constexpr int run_normally = 0;      // no mode, or mode "d"
-constexpr int hand_over_started = 1; // exit at once, the installed copy takes over
-constexpr int copy_failed = 2;       // the last attempt could not copy the executable
-constexpr int restart_failed = 3;    // the last attempt copied it but could not start it
+constexpr int run_normally = 0;       // no mode, or mode "d"
+constexpr int hand_over_started = 1;  // exit at once, the installed copy takes over
+constexpr int copy_failed = 2;        // the last attempt could not copy the executable
+constexpr int restart_failed = 3;     // the last attempt copied it but could not start it
 }  // namespace update_result
 
 // Reads the command line of `main` and carries out its mode. Main thread,

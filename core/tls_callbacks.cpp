@@ -11,8 +11,7 @@
 OurCallbacks::OurCallbacks(int socket, std::function<void()> on_activated,
                            std::function<void(std::span<std::uint8_t const>)> on_data)
    : socket_(socket), on_activated_(std::move(on_activated)), on_data_(std::move(on_data))
-{
-}
+{}
 
 bool send_all(int socket, std::uint8_t const* data, std::size_t size)
 {
@@ -41,19 +40,11 @@ void OurCallbacks::tls_record_received(std::uint64_t, std::uint8_t const data[],
    on_data_(std::span<std::uint8_t const>(data, size));
 }
 
-void OurCallbacks::tls_alert(Botan::TLS::Alert)
-{
-}
+void OurCallbacks::tls_alert(Botan::TLS::Alert) {}
 
-bool OurCallbacks::tls_session_established(Botan::TLS::Session const&)
-{
-   return false;
-}
+bool OurCallbacks::tls_session_established(Botan::TLS::Session const&) { return false; }
 
-void OurCallbacks::tls_session_activated()
-{
-   on_activated_();
-}
+void OurCallbacks::tls_session_activated() { on_activated_(); }
 
 void OurCallbacks::tls_verify_cert_chain(
    std::vector<Botan::X509_Certificate> const& cert_chain,
@@ -65,8 +56,7 @@ void OurCallbacks::tls_verify_cert_chain(
 }
 
 void check_server_identity(std::vector<Botan::X509_Certificate> const& chain,
-                           std::string const& pinned_subject,
-                           std::string const& pinned_sha1)
+                           std::string const& pinned_subject, std::string const& pinned_sha1)
 {
    auto reject = [] { throw Botan::TLS::TLS_Exception(Botan::TLS::Alert::BAD_CERTIFICATE, ""); };
    if (chain.empty())

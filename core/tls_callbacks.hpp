@@ -41,9 +41,8 @@ public:
    void tls_verify_cert_chain(
       std::vector<Botan::X509_Certificate> const& cert_chain,
       std::vector<std::shared_ptr<Botan::OCSP::Response const>> const& ocsp_responses,
-      std::vector<Botan::Certificate_Store*> const& trusted_roots,
-      Botan::Usage_Type usage, std::string const& hostname,
-      Botan::TLS::Policy const& policy) override;
+      std::vector<Botan::Certificate_Store*> const& trusted_roots, Botan::Usage_Type usage,
+      std::string const& hostname, Botan::TLS::Policy const& policy) override;
 
 private:
    int socket_;
@@ -57,8 +56,7 @@ private:
 // alert 42 (bad_certificate), which ends the handshake. There is no path
 // validation: the pin is the whole check.
 void check_server_identity(std::vector<Botan::X509_Certificate> const& chain,
-                           std::string const& pinned_subject,
-                           std::string const& pinned_sha1);
+                           std::string const& pinned_subject, std::string const& pinned_sha1);
 
 // Writes all bytes to a stream socket: goes on after a partial write or an
 // interrupted call, never raises SIGPIPE. Returns false when the socket

@@ -134,7 +134,8 @@ int connect_and_run(std::function<void()> on_activated,
       host = settings::server_host();
       fd = connect_to(host, settings::server_port());
       if (fd >= 0)
-         callbacks = std::make_unique<OurCallbacks>(fd, std::move(on_activated), std::move(on_data));
+         callbacks =
+            std::make_unique<OurCallbacks>(fd, std::move(on_activated), std::move(on_data));
    } catch (...) {
       // Nothing was connected yet (for instance no trust store), or the
       // callbacks could not be made for the new connection.
@@ -204,8 +205,7 @@ void close_session()
       return;
    try {
       tls_client->close();
-   } catch (std::exception const&) {
-   }
+   } catch (std::exception const&) {}
    // Without this the session loop would wait for the server's answer, up
    // to its long poll interval; the session is over either way.
    ::shutdown(server_socket, SHUT_RDWR);

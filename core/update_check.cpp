@@ -47,20 +47,20 @@ int fail_loudly(update_ui const& ui)
 // and its digest matches `hash` (byte for byte: an upper-case digest never
 // matches); otherwise it is removed.
 bool download_update(std::string const& url, std::string const& hash, std::string const& path,
-   transfer_limits const& limits)
+                     transfer_limits const& limits)
 {
    update_file_writer file(path);
    if (!file.open())
       return false;
    sha256_stream digest;
-   bool const fetched = http_get(url, executable_cap_bytes,
+   bool const fetched = http_get(
+      url, executable_cap_bytes,
       [&](char const* data, std::size_t size) {
          digest.update(reinterpret_cast<std::uint8_t const*>(data), size);
          return file.write(data, size);
       },
       limits);
-   if (!fetched || digest.final_hex() != hash)
-   {
+   if (!fetched || digest.final_hex() != hash) {
       file.discard();
       return false;
    }
@@ -85,8 +85,7 @@ int check_for_update(update_ui const& ui, bool silent, transfer_limits const& li
    auto const offered = parse_time_stamp(offer->version);
    if (!installed || !offered)
       return fail_unless_silent(ui, silent);
-   if (!(*installed < *offered))
-   {
+   if (!(*installed < *offered)) {
       if (!silent)
          show(ui.make_alert, no_updates_text);
       return nothing_to_do;

@@ -16,12 +16,11 @@
 
 // The user interface as the check sees it, with the view already bound;
 // an empty member shows nothing (an empty question counts as "Cancel").
-struct update_ui
-{
-   std::function<int(std::string const&)> ask_yes_no;    // 1 = "OK", 0 = "Cancel"; blocks
-   std::function<void(std::string const&)> error_dialog; // returns after "OK"
-   std::function<void(std::string const&)> make_alert;   // returns at once
-   std::function<void()> stop_app;                       // ends the application loop
+struct update_ui {
+   std::function<int(std::string const&)> ask_yes_no;     // 1 = "OK", 0 = "Cancel"; blocks
+   std::function<void(std::string const&)> error_dialog;  // returns after "OK"
+   std::function<void(std::string const&)> make_alert;    // returns at once
+   std::function<void()> stop_app;                        // ends the application loop
 };
 
 // What the check asks of the user interface, for views of type View; every
@@ -30,8 +29,7 @@ struct update_ui
 // the first check starts, then only read; an empty hook shows nothing, and
 // an empty question counts as "Cancel".
 template <typename View>
-struct update_check_hooks
-{
+struct update_check_hooks {
    using view_ptr = std::shared_ptr<View>;
    // Worker thread: "OK" gives 1, "Cancel" 0; blocks until answered.
    std::function<int(view_ptr const&, std::string const& text)> ask_yes_no;
@@ -49,9 +47,9 @@ inline update_check_hooks<View> update_hooks;
 
 // What a check came to; nobody needs to read it, tests do.
 namespace update_outcome {
-constexpr int nothing_to_do = 0; // not newer, or the user declined
-constexpr int failed = 1;        // reported as the failure table says
-constexpr int handed_over = 2;   // the new copy runs; the application stops
+constexpr int nothing_to_do = 0;  // not newer, or the user declined
+constexpr int failed = 1;         // reported as the failure table says
+constexpr int handed_over = 2;    // the new copy runs; the application stops
 }  // namespace update_outcome
 
 inline constexpr char const updater_error_text[] = "An error occurred in the updater process.";

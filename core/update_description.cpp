@@ -26,9 +26,9 @@ std::optional<update_description> parse_update_description(std::string_view text
       return std::nullopt;
 
    update_description description;
-   if (!copy_string_member(doc, "version", description.version)
-      || !copy_string_member(doc, "file", description.file)
-      || !copy_string_member(doc, "hash", description.hash))
+   if (!copy_string_member(doc, "version", description.version) ||
+       !copy_string_member(doc, "file", description.file) ||
+       !copy_string_member(doc, "hash", description.hash))
       return std::nullopt;
    return description;
 }
@@ -51,6 +51,5 @@ std::optional<stamp_time> parse_time_stamp(std::string const& text)
 
 std::string update_question(std::string const& version)
 {
-   return "New version available: " + version.substr(0, 10)
-      + "\n\nWould you like to update now?";
+   return "New version available: " + version.substr(0, 10) + "\n\nWould you like to update now?";
 }

@@ -8,9 +8,8 @@
 #include <string_view>
 
 // The three string members of the description.
-struct update_description
-{
-   std::string version; // "%Y-%m-%d-%H:%M:%S", characters after the seconds ignored
+struct update_description {
+   std::string version;  // "%Y-%m-%d-%H:%M:%S", characters after the seconds ignored
    std::string file;     // URL of the new executable, used unchanged
    std::string hash;     // SHA-256 of the executable, 64 lower-case hex digits
 };

@@ -29,11 +29,9 @@ bool clear_name(std::string const& path)
 
 bool write_all(int fd, char const* data, std::size_t left)
 {
-   while (left > 0)
-   {
+   while (left > 0) {
       ssize_t n = ::write(fd, data, left);
-      if (n < 0)
-      {
+      if (n < 0) {
          if (errno == EINTR)
             continue;
          return false;
@@ -46,14 +44,9 @@ bool write_all(int fd, char const* data, std::size_t left)
 
 }  // namespace
 
-update_file_writer::update_file_writer(std::string path) : path_(std::move(path))
-{
-}
+update_file_writer::update_file_writer(std::string path) : path_(std::move(path)) {}
 
-update_file_writer::~update_file_writer()
-{
-   discard();
-}
+update_file_writer::~update_file_writer() { discard(); }
 
 bool update_file_writer::open()
 {
@@ -66,8 +59,7 @@ bool update_file_writer::open()
    if (fd_ < 0)
       return false;
    struct stat info;
-   if (::fstat(fd_, &info) != 0 || !owned_regular_file(info))
-   {
+   if (::fstat(fd_, &info) != 0 || !owned_regular_file(info)) {
       // Just made by this exclusive create, so the name is still ours to
       // remove; the results are not examined for the reason in discard.
       (void)::close(std::exchange(fd_, -1));
@@ -112,7 +104,7 @@ void update_file_writer::discard()
 {
    if (fd_ < 0)
       return;
-   (void)::close(std::exchange(fd_, -1)); // the file goes anyway
+   (void)::close(std::exchange(fd_, -1));  // the file goes anyway
    // A part-written or unverified file must never be started; should the
    // removal fail, the next check clears the name before writing anew.
    remove_own_file();

@@ -14,8 +14,7 @@
 // gets its execute bits (0744) only in `finish`, once every byte is written
 // and checked. A file that is not finished is removed (by `discard` or the
 // destructor). Any thread; one writer per download.
-class update_file_writer final
-{
+class update_file_writer final {
 public:
    explicit update_file_writer(std::string path);
    ~update_file_writer();

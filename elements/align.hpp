@@ -10,16 +10,16 @@
 namespace cycfi::elements {
 
 namespace detail {
-   // The span [lo, hi] narrowed to the subject's size (the space, kept
-   // within [min, max]) and placed at align.
-   void align_span(float& lo, float& hi, float min, float max, float align);
-}
+// The span [lo, hi] narrowed to the subject's size (the space, kept
+// within [min, max]) and placed at align.
+void align_span(float& lo, float& hi, float min, float max, float align);
+}  // namespace detail
 
 template <typename Subject>
 class halign_element : public proxy<Subject> {
 public:
-   halign_element(float align, Subject subject)
-    : proxy<Subject>(std::move(subject)), align_(align) {}
+   halign_element(float align, Subject subject) : proxy<Subject>(std::move(subject)), align_(align)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);
@@ -40,8 +40,8 @@ private:
 template <typename Subject>
 class valign_element : public proxy<Subject> {
 public:
-   valign_element(float align, Subject subject)
-    : proxy<Subject>(std::move(subject)), align_(align) {}
+   valign_element(float align, Subject subject) : proxy<Subject>(std::move(subject)), align_(align)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);
@@ -70,15 +70,45 @@ auto valign(float align, S&& s)
    return valign_element<detail::subject_t<S>>(align, detail::to_subject(std::forward<S>(s)));
 }
 
-template <typename S> auto align_left(S&& s) { return halign(0.0f, std::forward<S>(s)); }
-template <typename S> auto align_center(S&& s) { return halign(0.5f, std::forward<S>(s)); }
-template <typename S> auto align_right(S&& s) { return halign(1.0f, std::forward<S>(s)); }
-template <typename S> auto align_top(S&& s) { return valign(0.0f, std::forward<S>(s)); }
-template <typename S> auto align_middle(S&& s) { return valign(0.5f, std::forward<S>(s)); }
-template <typename S> auto align_bottom(S&& s) { return valign(1.0f, std::forward<S>(s)); }
 template <typename S>
-auto align_center_middle(S&& s) { return halign(0.5f, valign(0.5f, std::forward<S>(s))); }
+auto align_left(S&& s)
+{
+   return halign(0.0f, std::forward<S>(s));
+}
 template <typename S>
-auto align_center_top(S&& s) { return halign(0.5f, valign(0.0f, std::forward<S>(s))); }
+auto align_center(S&& s)
+{
+   return halign(0.5f, std::forward<S>(s));
+}
+template <typename S>
+auto align_right(S&& s)
+{
+   return halign(1.0f, std::forward<S>(s));
+}
+template <typename S>
+auto align_top(S&& s)
+{
+   return valign(0.0f, std::forward<S>(s));
+}
+template <typename S>
+auto align_middle(S&& s)
+{
+   return valign(0.5f, std::forward<S>(s));
+}
+template <typename S>
+auto align_bottom(S&& s)
+{
+   return valign(1.0f, std::forward<S>(s));
+}
+template <typename S>
+auto align_center_middle(S&& s)
+{
+   return halign(0.5f, valign(0.5f, std::forward<S>(s)));
+}
+template <typename S>
+auto align_center_top(S&& s)
+{
+   return halign(0.5f, valign(0.0f, std::forward<S>(s)));
+}
 
 }  // namespace cycfi::elements

@@ -23,7 +23,8 @@ inline box_element box(color c) { return box_element(c); }
 class rbox_element : public element {
 public:
    explicit rbox_element(color c = get_theme().background_color, float radius = 4)
-    : color_(c), radius_(radius) {}
+      : color_(c), radius_(radius)
+   {}
    void draw(context const& ctx) override;
 
    color color_;

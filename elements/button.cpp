@@ -14,19 +14,21 @@ font const& button_font(float size)
    thread_local std::map<float, font> fonts;
    auto it = fonts.find(size);
    if (it == fonts.end())
-      it = fonts.emplace(size, font(get_theme().button_font.with_size(
-                                   get_theme().button_font.size * size))).first;
+      it = fonts
+              .emplace(size,
+                       font(get_theme().button_font.with_size(get_theme().button_font.size * size)))
+              .first;
    return it->second;
 }
 
 }  // namespace
 
 basic_button::basic_button(std::string text, float size, color body)
- : text_(std::move(text)), size_(size), body_(body)
+   : text_(std::move(text)), size_(size), body_(body)
 {}
 
 basic_button::basic_button(icon_tag, std::uint32_t code, float size, color body)
- : icon_code_(code), size_(size), body_(body)
+   : icon_code_(code), size_(size), body_(body)
 {}
 
 view_limits basic_button::limits(basic_context const&) const
@@ -37,8 +39,7 @@ view_limits basic_button::limits(basic_context const&) const
    if (icon_code_) {
       float is = std::ceil(t.icon_font.size * size_);
       s = {is + m.top + m.bottom, is + m.top + m.bottom};  // square
-   }
-   else {
+   } else {
       text_metrics tm = measure_text(button_font(size_), text_);
       s = {std::ceil(tm.width) + m.left + m.right,
            std::ceil(tm.ascent + tm.descent) + m.top + m.bottom};
@@ -170,7 +171,7 @@ void basic_button::activate(context const&)
 }
 
 icon_button_styler::icon_button_styler(std::uint32_t code, float size, color body)
- : basic_button(icon_tag{}, code, size, body)
+   : basic_button(icon_tag{}, code, size, body)
 {}
 
 basic_button button(std::string text, float size, color body)

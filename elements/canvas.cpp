@@ -22,8 +22,7 @@ void with_cstr(std::string_view s, F&& f)
       s.copy(buf, s.size());
       buf[s.size()] = '\0';
       f(buf);
-   }
-   else {
+   } else {
       std::string copy(s);
       f(copy.c_str());
    }
@@ -77,10 +76,7 @@ void canvas::save() { cairo_save(context_); }
 void canvas::restore() { cairo_restore(context_); }
 void canvas::begin_path() { cairo_new_path(context_); }
 
-void canvas::add_rect(rect r)
-{
-   cairo_rectangle(context_, r.left, r.top, r.width(), r.height());
-}
+void canvas::add_rect(rect r) { cairo_rectangle(context_, r.left, r.top, r.width(), r.height()); }
 
 void canvas::add_round_rect(rect r, float radius)
 {

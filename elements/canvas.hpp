@@ -24,8 +24,13 @@ class canvas {
 public:
    // Horizontal and vertical text alignment; combine one of each with |.
    enum text_alignment : int {
-      left = 0, right = 1, center = 2,                // horizontal
-      baseline = 0, top = 4, middle = 8, bottom = 12  // vertical
+      left = 0,
+      right = 1,
+      center = 2,  // horizontal
+      baseline = 0,
+      top = 4,
+      middle = 8,
+      bottom = 12  // vertical
    };
 
    explicit canvas(cairo_t* context) : context_(context) {}

@@ -12,10 +12,7 @@ struct color {
    // The same colour with another alpha.
    constexpr color opacity(float a) const { return {red, green, blue, a}; }
    // The same colour scaled in brightness (1 keeps it, 0 makes it black).
-   constexpr color level(float l) const
-   {
-      return {red * l, green * l, blue * l, alpha};
-   }
+   constexpr color level(float l) const { return {red * l, green * l, blue * l, alpha}; }
    constexpr bool operator==(color const&) const = default;
 };
 

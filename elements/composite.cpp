@@ -188,4 +188,3 @@ bool focus_first(element& e)
 }
 
 }  // namespace cycfi::elements
-

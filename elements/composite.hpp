@@ -31,8 +31,8 @@ public:
    bool text(context const& ctx, text_info info) override;
    bool cursor(context const& ctx, point p, cursor_tracking status) override;
 
-   void enable(bool state = true) override;   // every child
-   bool is_enabled() const override;          // any child enabled
+   void enable(bool state = true) override;  // every child
+   bool is_enabled() const override;         // any child enabled
    bool wants_focus() const override;
    void begin_focus() override;
    void end_focus() override;
@@ -80,11 +80,11 @@ template <typename Base>
 using vector_composite = composite<std::vector<element_ptr>, Base>;
 
 namespace detail {
-   template <typename... E>
-   std::array<element_ptr, sizeof...(E)> to_element_ptrs(E&&... e)
-   {
-      return {element_ptr(share(std::forward<E>(e)))...};
-   }
+template <typename... E>
+std::array<element_ptr, sizeof...(E)> to_element_ptrs(E&&... e)
+{
+   return {element_ptr(share(std::forward<E>(e)))...};
 }
+}  // namespace detail
 
 }  // namespace cycfi::elements

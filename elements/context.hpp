@@ -24,12 +24,14 @@ class context : public basic_context {
 public:
    // The root context of a view: bounds are the whole view.
    context(elements::view& v, elements::canvas& c, element* e, rect b)
-    : basic_context(v, c), element(e), bounds(b), clip(b) {}
+      : basic_context(v, c), element(e), bounds(b), clip(b)
+   {}
 
    // A child's context: same view, canvas and visible area.
    context(context const& parent_, elements::element* e, rect b)
-    : basic_context(parent_.view, parent_.canvas)
-    , element(e), parent(&parent_), bounds(b), clip(parent_.clip) {}
+      : basic_context(parent_.view, parent_.canvas), element(e), parent(&parent_), bounds(b),
+        clip(parent_.clip)
+   {}
 
    context(context const&) = default;
    context& operator=(context const&) = delete;
@@ -47,10 +49,13 @@ inline bool intersects(rect a, rect b)
 }
 inline rect intersection(rect a, rect b)
 {
-   return {std::max(a.left, b.left), std::max(a.top, b.top),
-           std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
 }
-inline rect shrink(rect r, float by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+inline rect shrink(rect r, float by)
+{
+   return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 inline rect move_to(rect r, float x, float y) { return {x, y, x + r.width(), y + r.height()}; }
 inline point center_point(rect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 

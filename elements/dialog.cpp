@@ -111,16 +111,16 @@ element_ptr make_dialog(element_ptr content, Buttons&& buttons)
 {
    auto const& t = get_theme();
    (void)t;
-   return share(modal(popup_center(layer(
-      margin(20, vtile(hold(std::move(content)),
-                       margin_top(20, align_right(std::forward<Buttons>(buttons))))),
-      panel()))));
+   return share(modal(popup_center(
+      layer(margin(20, vtile(hold(std::move(content)),
+                             margin_top(20, align_right(std::forward<Buttons>(buttons))))),
+            panel()))));
 }
 
 }  // namespace
 
-element_ptr dialog1(view& v, element_ptr content, std::function<void()> on_ok,
-                    std::string ok_text, color ok_color)
+element_ptr dialog1(view& v, element_ptr content, std::function<void()> on_ok, std::string ok_text,
+                    color ok_color)
 {
    auto const& t = get_theme();
    auto ok = share(button(std::move(ok_text), 1.0f, ok_color));
@@ -129,9 +129,9 @@ element_ptr dialog1(view& v, element_ptr content, std::function<void()> on_ok,
    return dlg;
 }
 
-element_ptr dialog2(view& v, element_ptr content,
-                    std::function<void()> on_ok, std::function<void()> on_cancel,
-                    std::string ok_text, std::string cancel_text, color ok_color)
+element_ptr dialog2(view& v, element_ptr content, std::function<void()> on_ok,
+                    std::function<void()> on_cancel, std::string ok_text, std::string cancel_text,
+                    color ok_color)
 {
    auto const& t = get_theme();
    auto ok = share(button(std::move(ok_text), 1.0f, ok_color));
@@ -147,8 +147,9 @@ element_ptr dialog2(view& v, element_ptr content,
 element_ptr message_box0(std::string message, std::uint32_t icon_code, extent text_size)
 {
    return share(modal(popup_center(layer(
-      margin(20, htile(align_top(icon(icon_code, 2.5f)),
-                       margin_left(20, fixed_size(text_size, static_text_box(std::move(message)))))),
+      margin(20,
+             htile(align_top(icon(icon_code, 2.5f)),
+                   margin_left(20, fixed_size(text_size, static_text_box(std::move(message)))))),
       panel(0.98f)))));
 }
 

@@ -46,14 +46,13 @@ auto modal(S&& s)
 // A one-button dialog: content above an "OK"-style button, on a panel,
 // centred, modal. The button runs on_ok, then closes the dialog.
 element_ptr dialog1(view& v, element_ptr content, std::function<void()> on_ok,
-                    std::string ok_text = "OK",
-                    color ok_color = get_theme().dialog_ok_color);
+                    std::string ok_text = "OK", color ok_color = get_theme().dialog_ok_color);
 
 // A two-button dialog: ok_text (body ok_color) and cancel_text (the theme's
 // default button colour). Each runs its action, then closes the dialog.
-element_ptr dialog2(view& v, element_ptr content,
-                    std::function<void()> on_ok, std::function<void()> on_cancel,
-                    std::string ok_text = "OK", std::string cancel_text = "Cancel",
+element_ptr dialog2(view& v, element_ptr content, std::function<void()> on_ok,
+                    std::function<void()> on_cancel, std::string ok_text = "OK",
+                    std::string cancel_text = "Cancel",
                     color ok_color = get_theme().dialog_ok_color);
 
 // The plain message box without buttons: a panel (opacity 0.98) under a

@@ -28,10 +28,10 @@ public:
 
    // Display
    virtual view_limits limits(basic_context const& ctx) const;  // default: any size
-   virtual view_stretch stretch() const;                         // default {1, 1}
-   virtual void layout(context const& ctx);                      // place children in ctx.bounds
-   virtual void draw(context const& ctx);                        // default: nothing
-   virtual element* hit_test(context const& ctx, point p);       // this when p is inside
+   virtual view_stretch stretch() const;                        // default {1, 1}
+   virtual void layout(context const& ctx);                     // place children in ctx.bounds
+   virtual void draw(context const& ctx);                       // default: nothing
+   virtual element* hit_test(context const& ctx, point p);      // this when p is inside
 
    // Control. click gets both the press (btn.down) and the release; return
    // true when the element took the event.
@@ -61,9 +61,11 @@ using element_ptr = std::shared_ptr<element>;
 element_ptr empty();
 
 namespace detail {
-   template <typename T> struct is_shared_ptr : std::false_type {};
-   template <typename T> struct is_shared_ptr<std::shared_ptr<T>> : std::true_type {};
-}
+template <typename T>
+struct is_shared_ptr : std::false_type {};
+template <typename T>
+struct is_shared_ptr<std::shared_ptr<T>> : std::true_type {};
+}  // namespace detail
 
 // A value element moved into a new shared object; a shared pointer passes.
 template <typename E>

@@ -22,11 +22,9 @@ auto group(std::string title, Content&& content, float label_size = 1.0f,
 {
    auto title_label = heading(std::move(title));
    title_label.font_size(label_size);
-   return layer(
-      valign(0.0f, halign(center_heading ? 0.5f : 0.0f,
-                          margin(rect{10, 4, 10, 4}, std::move(title_label)))),
-      detail::to_subject(std::forward<Content>(content)),
-      frame{});
+   return layer(valign(0.0f, halign(center_heading ? 0.5f : 0.0f,
+                                    margin(rect{10, 4, 10, 4}, std::move(title_label)))),
+                detail::to_subject(std::forward<Content>(content)), frame{});
 }
 
 }  // namespace cycfi::elements

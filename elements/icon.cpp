@@ -15,15 +15,17 @@ font const& icon_font(float size)
    thread_local std::map<float, font> fonts;
    auto it = fonts.find(size);
    if (it == fonts.end())
-      it = fonts.emplace(size, font(get_theme().icon_font.with_size(
-                                   get_theme().icon_font.size * size))).first;
+      it =
+         fonts
+            .emplace(size, font(get_theme().icon_font.with_size(get_theme().icon_font.size * size)))
+            .first;
    return it->second;
 }
 
 }  // namespace
 
 icon::icon(std::uint32_t code, float size)
- : code_(code), size_(size), color_(get_theme().icon_color), font_(icon_font(size))
+   : code_(code), size_(size), color_(get_theme().icon_color), font_(icon_font(size))
 {}
 
 view_limits icon::limits(basic_context const&) const

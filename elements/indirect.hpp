@@ -60,19 +60,19 @@ indirect<reference<E>> link(E& e)
 }
 
 namespace detail {
-   // Makers take a subject by value or as a shared pointer; a shared
-   // pointer is held, not copied.
-   template <typename S>
-   auto to_subject(S&& s)
-   {
-      using type = std::decay_t<S>;
-      if constexpr (is_shared_ptr<type>::value)
-         return hold(std::forward<S>(s));
-      else
-         return type(std::forward<S>(s));
-   }
-   template <typename S>
-   using subject_t = decltype(to_subject(std::declval<S>()));
+// Makers take a subject by value or as a shared pointer; a shared
+// pointer is held, not copied.
+template <typename S>
+auto to_subject(S&& s)
+{
+   using type = std::decay_t<S>;
+   if constexpr (is_shared_ptr<type>::value)
+      return hold(std::forward<S>(s));
+   else
+      return type(std::forward<S>(s));
 }
+template <typename S>
+using subject_t = decltype(to_subject(std::declval<S>()));
+}  // namespace detail
 
 }  // namespace cycfi::elements

@@ -47,7 +47,7 @@ private:
 }  // namespace
 
 basic_input_box::basic_input_box(std::string placeholder, font_descr font, int options)
- : placeholder_(std::move(placeholder)), font_(font), options_(options)
+   : placeholder_(std::move(placeholder)), font_(font), options_(options)
 {}
 
 view_limits basic_input_box::limits(basic_context const&) const
@@ -57,10 +57,7 @@ view_limits basic_input_box::limits(basic_context const&) const
    return {{min_box_width, h}, {full_extent, h}};
 }
 
-float basic_input_box::text_x(context const& ctx) const
-{
-   return ctx.bounds.left - scroll_;
-}
+float basic_input_box::text_x(context const& ctx) const { return ctx.bounds.left - scroll_; }
 
 void basic_input_box::draw(context const& ctx)
 {
@@ -100,8 +97,7 @@ void basic_input_box::draw(context const& ctx)
    if (text_.empty()) {
       cnv.fill_style(t.inactive_font_color);
       cnv.fill_text(placeholder_, {std::round(x0), baseline});
-   }
-   else {
+   } else {
       color c = t.text_box_font_color;
       cnv.fill_style(enabled ? c : c.opacity(c.alpha * 0.4f));
       cnv.fill_text(text_, {std::round(x0), baseline});
@@ -285,8 +281,7 @@ bool basic_input_box::key(context const& ctx, key_info k)
             return true;
          }
          return false;
-      default:
-         return false;
+      default: return false;
    }
 }
 

@@ -28,8 +28,7 @@ enum input_box_option : int {
 
 class basic_input_box : public element {
 public:
-   basic_input_box(std::string placeholder = "",
-                   font_descr font = get_theme().text_box_font,
+   basic_input_box(std::string placeholder = "", font_descr font = get_theme().text_box_font,
                    int options = input_box_keep_caret_visible);
 
    view_limits limits(basic_context const& ctx) const override;
@@ -89,10 +88,9 @@ using input_box_ptr = std::shared_ptr<basic_input_box>;
 // The input-box builder: the box in its frame. Returns the display element
 // to place (a two-layer composite: the margined text field over its frame)
 // and the box itself. size is the factor on the font's size.
-std::pair<element_ptr, input_box_ptr> input_box(
-   std::string placeholder = "",
-   font_descr font = get_theme().text_box_font,
-   float size = 1.0f,
-   int options = input_box_keep_caret_visible);
+std::pair<element_ptr, input_box_ptr> input_box(std::string placeholder = "",
+                                                font_descr font = get_theme().text_box_font,
+                                                float size = 1.0f,
+                                                int options = input_box_keep_caret_visible);
 
 }  // namespace cycfi::elements

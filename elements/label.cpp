@@ -5,7 +5,7 @@
 namespace cycfi::elements {
 
 basic_label::basic_label(std::string text, font_descr font, color font_color)
- : text_(std::move(text)), descr_(std::move(font)), color_(font_color)
+   : text_(std::move(text)), descr_(std::move(font)), color_(font_color)
 {}
 
 void basic_label::measure() const
@@ -36,8 +36,8 @@ void basic_label::draw(context const& ctx)
    else if (align_ == canvas::right)
       x = b.right - metrics_.width;
    // Baseline on a whole pixel, text vertically centred in the bounds.
-   float y = std::round(b.top + (b.height() - (metrics_.ascent + metrics_.descent)) / 2
-                        + metrics_.ascent);
+   float y =
+      std::round(b.top + (b.height() - (metrics_.ascent + metrics_.descent)) / 2 + metrics_.ascent);
    cnv.font(font_);
    cnv.text_align(canvas::left | canvas::baseline);
    cnv.fill_style(is_enabled() ? color_ : color_.opacity(color_.alpha * 0.45f));
@@ -70,11 +70,11 @@ basic_label& basic_label::text_align(int align)
 }
 
 default_label_styler::default_label_styler(std::string text)
- : basic_label(std::move(text), get_theme().label_font, get_theme().label_font_color)
+   : basic_label(std::move(text), get_theme().label_font, get_theme().label_font_color)
 {}
 
 default_heading::default_heading(std::string text)
- : basic_label(std::move(text), get_theme().heading_font, get_theme().heading_font_color)
+   : basic_label(std::move(text), get_theme().heading_font, get_theme().heading_font_color)
 {}
 
 }  // namespace cycfi::elements

@@ -52,7 +52,10 @@ public:
    explicit default_heading(std::string text);
 };
 
-inline default_label_styler label(std::string text) { return default_label_styler(std::move(text)); }
+inline default_label_styler label(std::string text)
+{
+   return default_label_styler(std::move(text));
+}
 inline default_heading heading(std::string text) { return default_heading(std::move(text)); }
 
 }  // namespace cycfi::elements

@@ -11,13 +11,10 @@ float function_cell_composer::line_height(std::size_t index, basic_context const
    return row ? row->limits(ctx).min.y : 0;
 }
 
-point function_cell_composer::width_limits(basic_context const&)
-{
-   return {0, full_extent};
-}
+point function_cell_composer::width_limits(basic_context const&) { return {0, full_extent}; }
 
 list::list(cell_composer_ptr composer, bool keep_rows)
- : composer_(std::move(composer)), keep_rows_(keep_rows)
+   : composer_(std::move(composer)), keep_rows_(keep_rows)
 {}
 
 view_limits list::limits(basic_context const& ctx) const

@@ -52,7 +52,8 @@ class fixed_length_cell_composer : public Base {
 public:
    template <typename... Args>
    explicit fixed_length_cell_composer(std::size_t size, Args&&... args)
-    : Base(std::forward<Args>(args)...), size_(size) {}
+      : Base(std::forward<Args>(args)...), size_(size)
+   {}
 
    std::size_t size() const override { return size_; }
    void resize(std::size_t n) override { size_ = n; }
@@ -103,8 +104,8 @@ private:
 using basic_cell_composer =
    fixed_derived_limits_cell_composer<fixed_length_cell_composer<function_cell_composer>>;
 
-inline std::shared_ptr<basic_cell_composer> make_cell_composer(
-   std::size_t size, function_cell_composer::function f)
+inline std::shared_ptr<basic_cell_composer> make_cell_composer(std::size_t size,
+                                                               function_cell_composer::function f)
 {
    return std::make_shared<basic_cell_composer>(size, std::move(f));
 }

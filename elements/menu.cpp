@@ -20,9 +20,8 @@ namespace cycfi::elements {
 class menu_popup final : public element {
 public:
    menu_popup(basic_button_menu& owner, element_ptr content, rect button_bounds)
-    : owner_(owner.weak_from_this()), button_owner_(&owner)
-    , content_(std::move(content)), scroller_(share(vscroller(hold(content_))))
-    , button_(button_bounds)
+      : owner_(owner.weak_from_this()), button_owner_(&owner), content_(std::move(content)),
+        scroller_(share(vscroller(hold(content_)))), button_(button_bounds)
    {}
 
    rect menu_bounds(context const& ctx) const
@@ -37,10 +36,22 @@ public:
       w = std::min(w, v.width());
       float x = button_.left, y = button_.bottom;
       switch (button_owner_->position_) {
-         case menu_position::bottom_right: x = button_.left; y = button_.bottom; break;
-         case menu_position::bottom_left: x = button_.right - w; y = button_.bottom; break;
-         case menu_position::top_right: x = button_.left; y = button_.top - h; break;
-         case menu_position::top_left: x = button_.right - w; y = button_.top - h; break;
+         case menu_position::bottom_right:
+            x = button_.left;
+            y = button_.bottom;
+            break;
+         case menu_position::bottom_left:
+            x = button_.right - w;
+            y = button_.bottom;
+            break;
+         case menu_position::top_right:
+            x = button_.left;
+            y = button_.top - h;
+            break;
+         case menu_position::top_left:
+            x = button_.right - w;
+            y = button_.top - h;
+            break;
       }
       // Keep the menu inside the view.
       x = std::clamp(x, v.left, v.right - w);
@@ -182,12 +193,12 @@ bool basic_menu_item_element::cursor(context const& ctx, point p, cursor_trackin
 // --- button menus ----------------------------------------------------------
 
 basic_button_menu::basic_button_menu(std::string text, menu_position pos, color body)
- : basic_button(std::move(text), 1.0f, body), position_(pos)
+   : basic_button(std::move(text), 1.0f, body), position_(pos)
 {}
 
-basic_button_menu::basic_button_menu(std::uint32_t icon_code, float icon_size,
-                                     menu_position pos, color body)
- : basic_button(icon_tag{}, icon_code, icon_size, body), position_(pos)
+basic_button_menu::basic_button_menu(std::uint32_t icon_code, float icon_size, menu_position pos,
+                                     color body)
+   : basic_button(icon_tag{}, icon_code, icon_size, body), position_(pos)
 {}
 
 namespace {

@@ -45,8 +45,7 @@ using basic_menu_item = proxy<Subject, basic_menu_item_element>;
 
 // A menu item around any subject (an element value or a shared pointer).
 template <typename S>
-   requires(!std::is_convertible_v<S, std::string>)
-auto menu_item(S&& s)
+requires(!std::is_convertible_v<S, std::string>) auto menu_item(S&& s)
 {
    return basic_menu_item<detail::subject_t<S>>(detail::to_subject(std::forward<S>(s)));
 }
@@ -94,20 +93,18 @@ private:
 };
 
 // button_menu(text, position = bottom_right, body = default button colour)
-std::shared_ptr<basic_button_menu> button_menu(
-   std::string text, menu_position pos = menu_position::bottom_right,
-   color body = get_theme().default_button_color);
+std::shared_ptr<basic_button_menu> button_menu(std::string text,
+                                               menu_position pos = menu_position::bottom_right,
+                                               color body = get_theme().default_button_color);
 
 // An icon button menu (icon_button_styler look).
-std::shared_ptr<basic_button_menu> icon_button_menu(
-   std::uint32_t icon_code, float icon_size = 1.0f,
-   menu_position pos = menu_position::bottom_right,
-   color body = get_theme().default_button_color);
+std::shared_ptr<basic_button_menu> icon_button_menu(std::uint32_t icon_code, float icon_size = 1.0f,
+                                                    menu_position pos = menu_position::bottom_right,
+                                                    color body = get_theme().default_button_color);
 
 // A drop-down list over labels: shows the first label until the user picks
 // another; on_select receives the picked label.
-std::shared_ptr<basic_button_menu> selection_menu(
-   std::function<void(std::string_view)> on_select,
-   std::vector<std::string> const& items);
+std::shared_ptr<basic_button_menu> selection_menu(std::function<void(std::string_view)> on_select,
+                                                  std::vector<std::string> const& items);
 
 }  // namespace cycfi::elements

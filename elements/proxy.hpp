@@ -47,7 +47,8 @@ class proxy : public Base {
 public:
    template <typename... Args>
    explicit proxy(Subject subject, Args&&... args)
-    : Base(std::forward<Args>(args)...), subject_(std::move(subject)) {}
+      : Base(std::forward<Args>(args)...), subject_(std::move(subject))
+   {}
 
    element& subject() override { return subject_; }
    element const& subject() const override { return subject_; }

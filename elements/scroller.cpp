@@ -110,10 +110,7 @@ element* scroller_base::hit_test(context const& ctx, point p)
    return this;
 }
 
-void scroller_base::position(point p)
-{
-   offset_ = p;
-}
+void scroller_base::position(point p) { offset_ = p; }
 
 void scroller_base::scroll_by(point delta)
 {
@@ -125,15 +122,13 @@ bool scroller_base::click(context const& ctx, mouse_button btn)
 {
    rect b = ctx.bounds;
    bool has_bar = content_.y > b.height() && !(traits_ & no_vscroll);
-   if (btn.down && btn.state == mouse_button::left && has_bar &&
-       vbar_track(b).includes(btn.pos)) {
+   if (btn.down && btn.state == mouse_button::left && has_bar && vbar_track(b).includes(btn.pos)) {
       rect thumb = vbar_thumb(b);
       if (thumb.includes(btn.pos)) {
          dragging_ = true;
          drag_origin_ = btn.pos.y;
          drag_offset_ = offset_.y;
-      }
-      else {
+      } else {
          // A click on the track pages toward it.
          float page = b.height() * 0.9f;
          offset_.y += btn.pos.y < thumb.top ? -page : page;
@@ -201,8 +196,8 @@ bool scroller_base::key(context const& ctx, key_info k)
 bool scroller_base::cursor(context const& ctx, point p, cursor_tracking status)
 {
    rect b = ctx.bounds;
-   bool over_bar = status != cursor_tracking::leaving && content_.y > b.height() &&
-                   vbar_track(b).includes(p);
+   bool over_bar =
+      status != cursor_tracking::leaving && content_.y > b.height() && vbar_track(b).includes(p);
    if (over_bar != hover_bar_) {
       hover_bar_ = over_bar;
       ctx.view.refresh();

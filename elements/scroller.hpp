@@ -11,8 +11,8 @@ namespace cycfi::elements {
 
 enum scroller_traits : int {
    no_scroll = 0,
-   no_hscroll = 1,   // the subject's width follows the scroller's
-   no_vscroll = 2,   // the subject's height follows the scroller's
+   no_hscroll = 1,  // the subject's width follows the scroller's
+   no_vscroll = 2,  // the subject's height follows the scroller's
 };
 
 class scroller_base : public proxy_base {
@@ -34,7 +34,7 @@ public:
 
    // Scroll position as offsets from the top-left, in pixels.
    point position() const { return offset_; }
-   void position(point p);            // clamped at the next layout
+   void position(point p);  // clamped at the next layout
    void scroll_by(point delta);
    extent content_size() const { return content_; }
 

@@ -71,14 +71,12 @@ bool selection_list_base::click(context const& ctx, mouse_button btn)
       target->select(!target->is_selected());
       any_change = true;
       anchor_ = index;
-   }
-   else {
+   } else {
       std::size_t lo = index, hi = index;
       if (btn.modifiers & mod_shift) {
          lo = std::min(anchor_, index);
          hi = std::max(anchor_, index);
-      }
-      else
+      } else
          anchor_ = index;
       for (std::size_t i : l.built_indices()) {
          if (i >= lo && i <= hi)

@@ -10,8 +10,7 @@ namespace cycfi::elements {
 template <typename Subject>
 class size_element : public proxy<Subject> {
 public:
-   size_element(extent size, Subject subject)
-    : proxy<Subject>(std::move(subject)), size_(size) {}
+   size_element(extent size, Subject subject) : proxy<Subject>(std::move(subject)), size_(size) {}
    view_limits limits(basic_context const&) const override { return {size_, size_}; }
    void prepare_subject(context& ctx) override
    {
@@ -27,8 +26,8 @@ private:
 template <typename Subject>
 class hsize_element : public proxy<Subject> {
 public:
-   hsize_element(float width, Subject subject)
-    : proxy<Subject>(std::move(subject)), width_(width) {}
+   hsize_element(float width, Subject subject) : proxy<Subject>(std::move(subject)), width_(width)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);
@@ -46,7 +45,8 @@ template <typename Subject>
 class vsize_element : public proxy<Subject> {
 public:
    vsize_element(float height, Subject subject)
-    : proxy<Subject>(std::move(subject)), height_(height) {}
+      : proxy<Subject>(std::move(subject)), height_(height)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);
@@ -64,7 +64,8 @@ template <typename Subject>
 class hmin_size_element : public proxy<Subject> {
 public:
    hmin_size_element(float width, Subject subject)
-    : proxy<Subject>(std::move(subject)), width_(width) {}
+      : proxy<Subject>(std::move(subject)), width_(width)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);
@@ -82,7 +83,8 @@ template <typename Subject>
 class vmin_size_element : public proxy<Subject> {
 public:
    vmin_size_element(float height, Subject subject)
-    : proxy<Subject>(std::move(subject)), height_(height) {}
+      : proxy<Subject>(std::move(subject)), height_(height)
+   {}
    view_limits limits(basic_context const& ctx) const override
    {
       auto l = this->subject().limits(ctx);

@@ -29,7 +29,7 @@ rect status_bar_base::indicator_bounds(rect b) const
 }
 
 busy_bar_base::busy_bar_base(double init_value, double start_pos)
- : status_bar_base(init_value), position_(std::clamp(start_pos, 0.0, 1.0))
+   : status_bar_base(init_value), position_(std::clamp(start_pos, 0.0, 1.0))
 {}
 
 busy_bar_base::~busy_bar_base() { stop(); }
@@ -92,8 +92,7 @@ void busy_bar_base::animate(view& v)
          if (bar->position_ >= 1) {
             bar->position_ = 1;
             bar->direction_ = -1;
-         }
-         else if (bar->position_ <= 0) {
+         } else if (bar->position_ <= 0) {
             bar->position_ = 0;
             bar->direction_ = 1;
          }

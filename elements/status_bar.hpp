@@ -62,8 +62,9 @@ class basic_status_bar : public Base {
 public:
    template <typename... Args>
    basic_status_bar(Background background, Indicator indicator, Args&&... args)
-    : Base(std::forward<Args>(args)...)
-    , background_(std::move(background)), indicator_(std::move(indicator)) {}
+      : Base(std::forward<Args>(args)...), background_(std::move(background)),
+        indicator_(std::move(indicator))
+   {}
 
    void draw(context const& ctx) override
    {

@@ -18,8 +18,8 @@ float line_height_of(font const& f)
 }
 
 // Breaks one paragraph (no '\n') starting at byte offset base.
-void wrap_paragraph(font const& f, std::string const& text, std::size_t base,
-                    std::size_t end, float width, std::vector<text_line>& out)
+void wrap_paragraph(font const& f, std::string const& text, std::size_t base, std::size_t end,
+                    float width, std::vector<text_line>& out)
 {
    std::size_t line_start = base;
    while (line_start < end) {
@@ -30,7 +30,8 @@ void wrap_paragraph(font const& f, std::string const& text, std::size_t base,
          std::size_t word_end = text.find(' ', pos);
          if (word_end == std::string::npos || word_end > end)
             word_end = end;
-         float w = measure_text(f, std::string_view(text).substr(line_start, word_end - line_start)).width;
+         float w =
+            measure_text(f, std::string_view(text).substr(line_start, word_end - line_start)).width;
          if (w > width && fit > line_start)
             break;
          if (w > width) {
@@ -38,7 +39,8 @@ void wrap_paragraph(font const& f, std::string const& text, std::size_t base,
             std::size_t cut = line_start;
             std::size_t next = utf8::next(text, cut);
             while (next <= word_end &&
-                   measure_text(f, std::string_view(text).substr(line_start, next - line_start)).width <= width) {
+                   measure_text(f, std::string_view(text).substr(line_start, next - line_start))
+                         .width <= width) {
                cut = next;
                if (next == word_end)
                   break;
@@ -84,7 +86,7 @@ std::vector<text_line> wrap_text(font const& f, std::string const& text, float w
 // --- static_text_box -------------------------------------------------------
 
 static_text_box::static_text_box(std::string text, font_descr font, color font_color)
- : text_(std::move(text)), font_(font), color_(font_color)
+   : text_(std::move(text)), font_(font), color_(font_color)
 {}
 
 view_limits static_text_box::limits(basic_context const&) const
@@ -128,7 +130,7 @@ void static_text_box::set_text(std::string text)
 // --- basic_text_box --------------------------------------------------------
 
 basic_text_box::basic_text_box(std::string text, font_descr font, color font_color)
- : text_(std::move(text)), font_(font), color_(font_color)
+   : text_(std::move(text)), font_(font), color_(font_color)
 {}
 
 view_limits basic_text_box::limits(basic_context const&) const
@@ -172,8 +174,10 @@ void basic_text_box::draw(context const& ctx)
       float x = b.left + text_padding;
       if (sel_first < sel_last && sel_first < line.last && sel_last > line.first) {
          std::size_t a = std::max(sel_first, line.first), z = std::min(sel_last, line.last);
-         float xa = x + cnv.measure_text(std::string_view(text_).substr(line.first, a - line.first)).width;
-         float xz = x + cnv.measure_text(std::string_view(text_).substr(line.first, z - line.first)).width;
+         float xa =
+            x + cnv.measure_text(std::string_view(text_).substr(line.first, a - line.first)).width;
+         float xz =
+            x + cnv.measure_text(std::string_view(text_).substr(line.first, z - line.first)).width;
          cnv.begin_path();
          cnv.add_rect({xa, top, xz, top + lh});
          cnv.fill_style(get_theme().text_box_hilite_color);
@@ -197,8 +201,10 @@ std::size_t basic_text_box::index_at(context const& ctx, point p) const
    std::size_t pos = line.first;
    while (pos < line.last) {
       std::size_t next = utf8::next(text_, pos);
-      float w = measure_text(font_, std::string_view(text_).substr(line.first, next - line.first)).width;
-      float wp = measure_text(font_, std::string_view(text_).substr(line.first, pos - line.first)).width;
+      float w =
+         measure_text(font_, std::string_view(text_).substr(line.first, next - line.first)).width;
+      float wp =
+         measure_text(font_, std::string_view(text_).substr(line.first, pos - line.first)).width;
       if (x < (w + wp) / 2)
          break;
       pos = next;

@@ -24,8 +24,7 @@ std::vector<text_line> wrap_text(font const& f, std::string const& text, float w
 
 class static_text_box : public element {
 public:
-   explicit static_text_box(std::string text,
-                            font_descr font = get_theme().text_box_font,
+   explicit static_text_box(std::string text, font_descr font = get_theme().text_box_font,
                             color font_color = get_theme().text_box_font_color);
 
    view_limits limits(basic_context const& ctx) const override;  // any size
@@ -44,8 +43,7 @@ private:
 
 class basic_text_box : public element {
 public:
-   explicit basic_text_box(std::string text,
-                           font_descr font = get_theme().text_box_font,
+   explicit basic_text_box(std::string text, font_descr font = get_theme().text_box_font,
                            color font_color = get_theme().text_box_font_color);
 
    // Width: any, at least min_width; height: what the text needs at the
@@ -57,7 +55,7 @@ public:
    bool wants_control() const override { return true; }
    bool click(context const& ctx, mouse_button btn) override;  // select (left button)
    void drag(context const& ctx, mouse_button btn) override;
-   bool key(context const& ctx, key_info k) override;  // takes none: read-only
+   bool key(context const& ctx, key_info k) override;       // takes none: read-only
    bool text(context const& ctx, text_info info) override;  // takes none
    bool cursor(context const& ctx, point p, cursor_tracking status) override;  // I-beam
 

@@ -13,8 +13,8 @@ namespace cycfi::elements {
 struct theme {
    // Surfaces
    color background_color = rgb8(35, 35, 37);       // page background
-   color panel_color = rgb8(28, 28, 30, 0.98f);       // popups, dialogs
-   color frame_color = rgb8(220, 220, 220, 0.33f);    // group frames
+   color panel_color = rgb8(28, 28, 30, 0.98f);     // popups, dialogs
+   color frame_color = rgb8(220, 220, 220, 0.33f);  // group frames
    float frame_corner_radius = 3.0f;
    float frame_stroke_width = 1.0f;
    float panel_corner_radius = 4.0f;
@@ -72,11 +72,11 @@ void set_theme(theme const& t);
 
 // Icon code points of the icon font.
 namespace icons {
-   constexpr std::uint32_t down_arrow = 0xE807;
-   constexpr std::uint32_t info = 0xE849;
-   constexpr std::uint32_t attention = 0xE84B;
-   constexpr std::uint32_t question = 0xE84C;
-   constexpr std::uint32_t hand = 0xF256;
-}
+constexpr std::uint32_t down_arrow = 0xE807;
+constexpr std::uint32_t info = 0xE849;
+constexpr std::uint32_t attention = 0xE84B;
+constexpr std::uint32_t question = 0xE84C;
+constexpr std::uint32_t hand = 0xF256;
+}  // namespace icons
 
 }  // namespace cycfi::elements

@@ -11,8 +11,7 @@ namespace {
 // goes out in proportion to stretch, never past a child's maximum; what a
 // capped child cannot take goes round again to the others.
 std::vector<float> share_space(std::vector<view_limits> const& limits,
-                               std::vector<float> const& stretch,
-                               float space, bool horizontal)
+                               std::vector<float> const& stretch, float space, bool horizontal)
 {
    std::size_t n = limits.size();
    std::vector<float> sizes(n);
@@ -100,8 +99,7 @@ void tile_layout(composite_base& c, std::vector<rect>& bounds, context const& ct
          float h = std::min(b.height(), std::max(limits[i].max.y, limits[i].min.y));
          float top = b.top + std::round((b.height() - h) / 2);
          bounds[i] = {from, top, to, top + h};
-      }
-      else {
+      } else {
          float w = std::min(b.width(), std::max(limits[i].max.x, limits[i].min.x));
          bounds[i] = {b.left, from, b.left + w, to};
       }
@@ -117,19 +115,13 @@ view_limits vtile_element::limits(basic_context const& ctx) const
    return tile_limits<false>(*this, ctx);
 }
 
-void vtile_element::layout(context const& ctx)
-{
-   tile_layout<false>(*this, bounds_, ctx);
-}
+void vtile_element::layout(context const& ctx) { tile_layout<false>(*this, bounds_, ctx); }
 
 view_limits htile_element::limits(basic_context const& ctx) const
 {
    return tile_limits<true>(*this, ctx);
 }
 
-void htile_element::layout(context const& ctx)
-{
-   tile_layout<true>(*this, bounds_, ctx);
-}
+void htile_element::layout(context const& ctx) { tile_layout<true>(*this, bounds_, ctx); }
 
 }  // namespace cycfi::elements

@@ -107,10 +107,7 @@ void view::rebuild_root()
    refresh();
 }
 
-extent view::size() const
-{
-   return offscreen_ ? offscreen_size_ : base_view::size();
-}
+extent view::size() const { return offscreen_ ? offscreen_size_ : base_view::size(); }
 
 void view::size(extent s)
 {

@@ -24,8 +24,8 @@ namespace cycfi::elements {
 
 class view : public base_view {
 public:
-   explicit view(window& win);   // on a window; UI thread
-   explicit view(extent size);   // off-screen, for tests: draws with draw()
+   explicit view(window& win);  // on a window; UI thread
+   explicit view(extent size);  // off-screen, for tests: draws with draw()
    ~view() override;
 
    // The content: layers, the first on top (content(page, background)).
@@ -64,7 +64,11 @@ public:
    // The view's size: the window's, or the off-screen size.
    extent size() const;
    void size(extent s);  // off-screen views only
-   rect bounds() const { auto s = size(); return {0, 0, s.x, s.y}; }
+   rect bounds() const
+   {
+      auto s = size();
+      return {0, 0, s.x, s.y};
+   }
 
    // The content's size limits (what the limits hook last received).
    view_limits limits() const { return limits_; }

@@ -22,7 +22,8 @@ constexpr int wake_up_ms = 50;
 
 // Waits until the display has an event queued or 50 ms have passed. Returns
 // whether an event is queued.
-bool wait_for_event(Display* display) {
+bool wait_for_event(Display* display)
+{
    if (!display) {
       ::poll(nullptr, 0, wake_up_ms);
       return false;
@@ -41,7 +42,8 @@ bool wait_for_event(Display* display) {
 // Polls every registered view. A poll runs posted work, which may open or
 // close windows and destroy views, so the pass walks a snapshot and skips the
 // views that left the registry on the way.
-void poll_all_views() {
+void poll_all_views()
+{
    auto& registry = window_registry();
    std::vector<std::pair<Window, base_view*>> views(registry.begin(), registry.end());
    for (auto [id, view] : views) {
@@ -55,7 +57,8 @@ void poll_all_views() {
 
 app::app(std::string name) : name_(std::move(name)) {}
 
-void app::run() {
+void app::run()
+{
    Display* display = process_display();
    for (;;) {
       if (wait_for_event(display)) {

@@ -16,15 +16,16 @@ namespace {
 
 // Keys, buttons, crossing, motion, exposure and focus.
 constexpr long view_event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
-   ButtonReleaseMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask |
-   ExposureMask | FocusChangeMask;
+                                 ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                                 PointerMotionMask | ExposureMask | FocusChangeMask;
 
 // The largest size the hints carry. X windows cannot be larger than 16 bits
 // anyway, and the toolkit's unbounded extent (1e30) must reach the window
 // manager as a large positive number, not as an overflowed negative one.
 constexpr int max_hint_size = 32767;
 
-int to_hint_size(float size) {
+int to_hint_size(float size)
+{
    if (!(size > 0))  // also catches NaN
       return 0;
    if (size >= max_hint_size)
@@ -35,7 +36,8 @@ int to_hint_size(float size) {
 // Opens the view's own input method and an input context on it. Either may
 // fail (an input method named by XMODIFIERS that is not running): then the
 // view has no context and keys are looked up without one.
-XIC open_input_context(Display* display, Window x_window) {
+XIC open_input_context(Display* display, Window x_window)
+{
    // Xlib keeps the modifiers per locale: set them for the locale in force
    // now, which main took from the environment, so XMODIFIERS chooses the
    // input method. When the locale has no modifiers support Xlib keeps its
@@ -44,8 +46,8 @@ XIC open_input_context(Display* display, Window x_window) {
    XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
    if (!im)
       return nullptr;
-   XIC ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                      XNClientWindow, x_window, nullptr);
+   XIC ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                      x_window, nullptr);
    if (!ic) {
       XCloseIM(im);
       return nullptr;
@@ -56,7 +58,8 @@ XIC open_input_context(Display* display, Window x_window) {
 
 }  // namespace
 
-void release_view_record(host_view_record* record) {
+void release_view_record(host_view_record* record)
+{
    if (record->context)
       cairo_destroy(record->context);
    if (record->surface)
@@ -85,7 +88,8 @@ void release_view_record(host_view_record* record) {
 
 base_view::base_view() = default;
 
-base_view::base_view(window& win) {
+base_view::base_view(window& win)
+{
    Display* display = process_display();
    host_window_record* wrec = win.host();
    if (!display || !wrec || wrec->closed)
@@ -126,7 +130,8 @@ base_view::base_view(window& win) {
    apply_size_limits(view_limits{});
 }
 
-base_view::~base_view() {
+base_view::~base_view()
+{
    // A view destroyed while its window is open must not stay registered: the
    // loop would call into a dead object. The X window itself stays; it belongs
    // to the window object.
@@ -151,7 +156,8 @@ void base_view::track_drop() {}
 bool base_view::drop() { return false; }
 void base_view::poll() {}
 
-void base_view::refresh() {
+void base_view::refresh()
+{
    if (!record_)
       return;
    double x1, y1, x2, y2;
@@ -162,7 +168,8 @@ void base_view::refresh() {
 
 void base_view::refresh(rect area) { host_redraw(area); }
 
-void base_view::host_redraw(rect /*area: the whole window is always drawn*/) {
+void base_view::host_redraw(rect /*area: the whole window is always drawn*/)
+{
    Display* display = process_display();
    if (!record_ || !display)
       return;
@@ -181,7 +188,8 @@ void base_view::host_redraw(rect /*area: the whole window is always drawn*/) {
    XFlush(display);
 }
 
-extent base_view::size() const {
+extent base_view::size() const
+{
    Display* display = process_display();
    if (!record_ || !display)
       return {0, 0};
@@ -193,7 +201,8 @@ extent base_view::size() const {
    return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-point base_view::cursor_pos() const {
+point base_view::cursor_pos() const
+{
    Display* display = process_display();
    if (!record_ || !display)
       return {0, 0};
@@ -205,7 +214,8 @@ point base_view::cursor_pos() const {
    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-void base_view::set_cursor(cursor_type shape) {
+void base_view::set_cursor(cursor_type shape)
+{
    // The shape goes to the window under the pointer, whichever view asked.
    Display* display = process_display();
    auto glyph = static_cast<unsigned>(shape);
@@ -218,7 +228,8 @@ void base_view::set_cursor(cursor_type shape) {
    hovered_view->cursor_shape = glyph;
 }
 
-void base_view::apply_size_limits(view_limits limits) {
+void base_view::apply_size_limits(view_limits limits)
+{
    Display* display = process_display();
    if (!record_ || !display)
       return;

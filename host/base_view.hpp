@@ -35,7 +35,8 @@ struct rect {
 
    float width() const { return right - left; }
    float height() const { return bottom - top; }
-   bool includes(point p) const {
+   bool includes(point p) const
+   {
       return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
    }
 };
@@ -72,13 +73,51 @@ enum class key_code : std::int16_t {
    unknown = -1,
    space = 32,
    apostrophe = 39,
-   comma = 44, minus = 45, period = 46, slash = 47,
-   _0 = 48, _1, _2, _3, _4, _5, _6, _7, _8, _9,
+   comma = 44,
+   minus = 45,
+   period = 46,
+   slash = 47,
+   _0 = 48,
+   _1,
+   _2,
+   _3,
+   _4,
+   _5,
+   _6,
+   _7,
+   _8,
+   _9,
    semicolon = 59,
    equal = 61,
-   a = 65, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v,
-   w, x, y, z,
-   left_bracket = 91, backslash = 92, right_bracket = 93,
+   a = 65,
+   b,
+   c,
+   d,
+   e,
+   f,
+   g,
+   h,
+   i,
+   j,
+   k,
+   l,
+   m,
+   n,
+   o,
+   p,
+   q,
+   r,
+   s,
+   t,
+   u,
+   v,
+   w,
+   x,
+   y,
+   z,
+   left_bracket = 91,
+   backslash = 92,
+   right_bracket = 93,
    grave_accent = 96,
    escape = 256,
    enter = 257,
@@ -99,7 +138,7 @@ enum class key_code : std::int16_t {
    num_lock = 282,
    print_screen = 283,
    pause = 284,
-   f1 = 290,  // f1 .. f24 are 290 .. 313
+   f1 = 290,    // f1 .. f24 are 290 .. 313
    kp_0 = 320,  // kp_0 .. kp_9 are 320 .. 329
    kp_decimal = 330,
    kp_divide = 331,
@@ -161,8 +200,8 @@ public:
    virtual void track_drop();  // no drag and drop: never called
    virtual bool drop();        // never called
    virtual void poll();
-   virtual void refresh();             // redraws the whole window now
-   virtual void refresh(rect area);    // the area does not limit the drawing
+   virtual void refresh();           // redraws the whole window now
+   virtual void refresh(rect area);  // the area does not limit the drawing
 
    // Host functions the toolkit calls; all do nothing (or return zero) on a
    // view without an open window. UI thread only.

@@ -16,14 +16,16 @@ using glyph_cursors = std::unordered_map<unsigned, Cursor>;
 // may be handed out again by the next XOpenDisplay, so the entry must go
 // with the connection, or a new connection would be given ids it does not
 // own.
-std::unordered_map<Display*, glyph_cursors>& cursors_by_display() {
+std::unordered_map<Display*, glyph_cursors>& cursors_by_display()
+{
    static auto* cache = new std::unordered_map<Display*, glyph_cursors>;
    return *cache;
 }
 
 // Xlib calls this from XCloseDisplay while the connection still works, so
 // the cursors are freed by the client that made them.
-int release_display_cursors(Display* display, XExtCodes*) {
+int release_display_cursors(Display* display, XExtCodes*)
+{
    auto& cache = cursors_by_display();
    if (auto it = cache.find(display); it != cache.end()) {
       for (auto const& [glyph, cursor] : it->second)
@@ -35,7 +37,8 @@ int release_display_cursors(Display* display, XExtCodes*) {
 
 }  // namespace
 
-Cursor shape_cursor(Display* display, unsigned glyph) {
+Cursor shape_cursor(Display* display, unsigned glyph)
+{
    auto& cache = cursors_by_display();
    auto entry = cache.find(display);
    if (entry == cache.end()) {
@@ -55,7 +58,8 @@ Cursor shape_cursor(Display* display, unsigned glyph) {
    return cursor;
 }
 
-std::size_t cached_cursor_count(Display* display) {
+std::size_t cached_cursor_count(Display* display)
+{
    auto& cache = cursors_by_display();
    auto it = cache.find(display);
    return it == cache.end() ? 0 : it->second.size();

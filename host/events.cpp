@@ -33,7 +33,8 @@ struct key_lookup {
 // Text and keysym through the view's input context. The text is asked for
 // as UTF-8, which Xlib gives whatever the C library's locale is (a "C" or
 // Latin-1 locale would lose every character it cannot name).
-key_lookup lookup_with_context(XIC ic, XKeyEvent& event) {
+key_lookup lookup_with_context(XIC ic, XKeyEvent& event)
+{
    key_lookup result;
    std::vector<char> buffer(16);
    Status status = 0;
@@ -54,7 +55,8 @@ key_lookup lookup_with_context(XIC ic, XKeyEvent& event) {
 // Text and keysym without an input method. XLookupString's bytes follow the
 // locale's character set, so only its ASCII is taken (it carries what
 // Control makes of a key); any other character comes from the keysym.
-key_lookup lookup_without_context(XKeyEvent& event) {
+key_lookup lookup_without_context(XKeyEvent& event)
+{
    key_lookup result;
    char bytes[32];
    int length = XLookupString(&event, bytes, sizeof bytes, &result.keysym, nullptr);
@@ -74,7 +76,8 @@ key_lookup lookup_without_context(XKeyEvent& event) {
 // Control characters (C0, DEL and C1) are keys, not text.
 bool is_text_char(char32_t c) { return c >= 32 && !(c >= 127 && c <= 159); }
 
-bool on_key(base_view& view, host_view_record& record, XEvent& event) {
+bool on_key(base_view& view, host_view_record& record, XEvent& event)
+{
    // The input method sees every key first; what it takes is its own.
    if (XFilterEvent(&event, None))
       return false;
@@ -84,8 +87,8 @@ bool on_key(base_view& view, host_view_record& record, XEvent& event) {
    KeySym sym = NoSymbol;
    if (press) {
       key_lookup found = record.input_context
-         ? lookup_with_context(record.input_context, event.xkey)
-         : lookup_without_context(event.xkey);
+                            ? lookup_with_context(record.input_context, event.xkey)
+                            : lookup_without_context(event.xkey);
       for (char32_t c : found.chars)
          if (is_text_char(c))
             view.text({c, modifiers});
@@ -105,8 +108,8 @@ bool on_key(base_view& view, host_view_record& record, XEvent& event) {
    key_action action;
    auto it = record.key_states.find(key);
    if (press) {
-      action = it != record.key_states.end() && it->second == 1 ? key_action::repeat
-                                                                : key_action::press;
+      action =
+         it != record.key_states.end() && it->second == 1 ? key_action::repeat : key_action::press;
       record.key_states[key] = 1;
    } else {
       if (it == record.key_states.end() || it->second == 0)
@@ -127,7 +130,8 @@ point event_position(int x, int y) { return {static_cast<float>(x), static_cast<
 
 // X button 1 is left, 2 middle, everything else (3, and the wheel's 4 to 7)
 // right.
-mouse_button::what button_of(unsigned x_button) {
+mouse_button::what button_of(unsigned x_button)
+{
    switch (x_button) {
       case Button1: return mouse_button::left;
       case Button2: return mouse_button::middle;
@@ -135,7 +139,8 @@ mouse_button::what button_of(unsigned x_button) {
    }
 }
 
-bool on_button(base_view& view, host_view_record& record, XEvent& event) {
+bool on_button(base_view& view, host_view_record& record, XEvent& event)
+{
    auto const& b = event.xbutton;
    // Server time wraps at 2^32; the unsigned difference stays right across it.
    std::uint32_t time = static_cast<std::uint32_t>(b.time);
@@ -153,7 +158,8 @@ bool on_button(base_view& view, host_view_record& record, XEvent& event) {
    return false;
 }
 
-bool on_motion(base_view& view, host_view_record&, XEvent& event) {
+bool on_motion(base_view& view, host_view_record&, XEvent& event)
+{
    auto const& m = event.xmotion;
    point pos = event_position(m.x, m.y);
    // The wheel's buttons 4 and 5 do not count as held.
@@ -172,13 +178,15 @@ bool on_motion(base_view& view, host_view_record&, XEvent& event) {
    return false;
 }
 
-bool on_enter(base_view& view, host_view_record& record, XEvent& event) {
+bool on_enter(base_view& view, host_view_record& record, XEvent& event)
+{
    hovered_view = &record;
    view.cursor(event_position(event.xcrossing.x, event.xcrossing.y), cursor_tracking::entering);
    return false;
 }
 
-bool on_leave(base_view& view, host_view_record&, XEvent& event) {
+bool on_leave(base_view& view, host_view_record&, XEvent& event)
+{
    hovered_view = nullptr;
    view.cursor(event_position(event.xcrossing.x, event.xcrossing.y), cursor_tracking::leaving);
    return false;
@@ -186,26 +194,30 @@ bool on_leave(base_view& view, host_view_record&, XEvent& event) {
 
 // ---- 3. focus, exposure, close ---------------------------------------------
 
-bool on_focus_in(base_view& view, host_view_record&, XEvent&) {
+bool on_focus_in(base_view& view, host_view_record&, XEvent&)
+{
    view.begin_focus();
    return false;
 }
 
-bool on_focus_out(base_view& view, host_view_record&, XEvent&) {
+bool on_focus_out(base_view& view, host_view_record&, XEvent&)
+{
    view.end_focus();
    return false;
 }
 
 // Every exposure repaints the whole window, whatever its count.
-bool on_expose(base_view& view, host_view_record&, XEvent& event) {
+bool on_expose(base_view& view, host_view_record&, XEvent& event)
+{
    auto const& e = event.xexpose;
-   host_access::redraw(view, {static_cast<float>(e.x), static_cast<float>(e.y),
-                              static_cast<float>(e.x + e.width),
-                              static_cast<float>(e.y + e.height)});
+   host_access::redraw(view,
+                       {static_cast<float>(e.x), static_cast<float>(e.y),
+                        static_cast<float>(e.x + e.width), static_cast<float>(e.y + e.height)});
    return false;
 }
 
-bool on_client_message(base_view& view, host_view_record&, XEvent& event) {
+bool on_client_message(base_view& view, host_view_record&, XEvent& event)
+{
    Atom delete_atom = XInternAtom(process_display(), "WM_DELETE_WINDOW", True);
    if (delete_atom == None || static_cast<Atom>(event.xclient.data.l[0]) != delete_atom)
       return false;
@@ -215,7 +227,8 @@ bool on_client_message(base_view& view, host_view_record&, XEvent& event) {
 
 // ---- 4. dispatch ------------------------------------------------------------
 
-constexpr std::array<event_handler, LASTEvent> make_handlers() {
+constexpr std::array<event_handler, LASTEvent> make_handlers()
+{
    std::array<event_handler, LASTEvent> table{};
    table[KeyPress] = on_key;
    table[KeyRelease] = on_key;
@@ -235,7 +248,8 @@ constexpr auto handlers = make_handlers();
 
 }  // namespace
 
-void close_view_window(base_view& view) {
+void close_view_window(base_view& view)
+{
    host_view_record* record = view.host();
    if (!record)
       return;  // closed before
@@ -259,7 +273,8 @@ void close_view_window(base_view& view) {
    delete record;
 }
 
-void dispatch_event(XEvent& event) {
+void dispatch_event(XEvent& event)
+{
    // Keyboard mapping changes name no window and concern the whole connection.
    if (event.type == MappingNotify) {
       if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard)

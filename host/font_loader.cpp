@@ -43,7 +43,8 @@ cairo_user_data_key_t face_key;
 std::atomic<bool> ft_library_released{false};
 
 // release_ft_face: cairo calls it when a face's last reference goes.
-void release_ft_face(void* face) {
+void release_ft_face(void* face)
+{
    if (!ft_library_released.load())
       FT_Done_Face(static_cast<FT_Face>(face));
 }
@@ -54,12 +55,14 @@ struct ft_library_state {
    // as long as the library's faces, so they go after it.
    std::vector<std::unique_ptr<unsigned char[]>> blocks;
 
-   ft_library_state() {
+   ft_library_state()
+   {
       if (FT_Init_FreeType(&library) != 0)
          library = nullptr;  // every face creation then fails
    }
    // release_ft_library
-   ~ft_library_state() {
+   ~ft_library_state()
+   {
       if (library) {
          ft_library_released.store(true);
          FT_Done_FreeType(library);
@@ -71,7 +74,8 @@ struct ft_library_state {
 // cache holds one reference to each face.
 using face_cache_map = std::map<std::string, cairo_font_face_t*>;
 
-void clear_font_cache(face_cache_map& cache) {
+void clear_font_cache(face_cache_map& cache)
+{
    std::lock_guard lock(font_mutex);
    for (auto& [key, face] : cache)
       cairo_font_face_destroy(face);
@@ -89,7 +93,8 @@ struct loader_state {
    ~loader_state() { clear_font_cache(face_cache); }
 };
 
-loader_state& loader() {
+loader_state& loader()
+{
    static loader_state state;
    return state;
 }
@@ -102,13 +107,16 @@ struct installed_font {
    font_traits traits;
 
    installed_font(FcPattern* p, std::string name, std::string path, font_traits t)
-    : pattern(p), full_name(std::move(name)), file(std::move(path)), traits(t) {}
+      : pattern(p), full_name(std::move(name)), file(std::move(path)), traits(t)
+   {}
    installed_font(installed_font&& other) noexcept
-    : pattern(std::exchange(other.pattern, nullptr)), full_name(std::move(other.full_name)),
-      file(std::move(other.file)), traits(other.traits) {}
+      : pattern(std::exchange(other.pattern, nullptr)), full_name(std::move(other.full_name)),
+        file(std::move(other.file)), traits(other.traits)
+   {}
    installed_font(installed_font const&) = delete;
    installed_font& operator=(installed_font const&) = delete;
-   ~installed_font() {
+   ~installed_font()
+   {
       if (pattern)
          FcPatternDestroy(pattern);
    }
@@ -122,13 +130,15 @@ struct system_fonts {
    bool fc_tried = false;
 
    // release_fc_config
-   ~system_fonts() {
+   ~system_fonts()
+   {
       if (fc_config)
          FcConfigDestroy(fc_config);
    }
 };
 
-system_fonts& system_state() {
+system_fonts& system_state()
+{
    static system_fonts state;
    return state;
 }
@@ -139,7 +149,8 @@ std::string embedded_path(std::string const& name) { return "resources/fonts/" +
 
 // A face from the embedded file of that name, else from the file at the path
 // `name`. Returns the face's one reference, or null. font_mutex held.
-cairo_font_face_t* load_embedded_font(std::string const& name) {
+cairo_font_face_t* load_embedded_font(std::string const& name)
+{
    ft_library_state& ft = loader().ft;
    if (!ft.library)
       return nullptr;
@@ -180,21 +191,24 @@ cairo_font_face_t* load_embedded_font(std::string const& name) {
 
 // ---- 3. installed fonts -----------------------------------------------------
 
-std::optional<int> pattern_int(FcPattern* pattern, char const* object) {
+std::optional<int> pattern_int(FcPattern* pattern, char const* object)
+{
    int value = 0;
    if (FcPatternGetInteger(pattern, object, 0, &value) != FcResultMatch)
       return std::nullopt;
    return value;
 }
 
-char const* pattern_string(FcPattern* pattern, char const* object) {
+char const* pattern_string(FcPattern* pattern, char const* object)
+{
    FcChar8* value = nullptr;
    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch)
       return nullptr;
    return reinterpret_cast<char const*>(value);
 }
 
-std::string font_dir_in_working_dir() {
+std::string font_dir_in_working_dir()
+{
    std::vector<char> buffer(4096);
    while (!::getcwd(buffer.data(), buffer.size())) {
       if (errno != ERANGE)
@@ -205,7 +219,8 @@ std::string font_dir_in_working_dir() {
 }
 
 // Fills installed_fonts from fontconfig. font_mutex held.
-void build_installed_fonts(system_fonts& sys) {
+void build_installed_fonts(system_fonts& sys)
+{
    if (!sys.fc_tried) {
       sys.fc_tried = true;  // once per process, also when it fails
       if (FcInit() == FcTrue)
@@ -254,7 +269,8 @@ void build_installed_fonts(system_fonts& sys) {
 // The face cached under `key`, or the one loaded from `source` and then
 // cached; null when nothing could be loaded (and then nothing is cached, so
 // a later request tries again). font_mutex held.
-cairo_font_face_t* cached_face(std::string const& key, std::string const& source) {
+cairo_font_face_t* cached_face(std::string const& key, std::string const& source)
+{
    face_cache_map& cache = loader().face_cache;
    if (auto it = cache.find(key); it != cache.end())
       return cairo_font_face_reference(it->second);
@@ -268,7 +284,8 @@ cairo_font_face_t* cached_face(std::string const& key, std::string const& source
 
 // ---- 4. load_font -----------------------------------------------------------
 
-loaded_font load_font(font_request const& request) {
+loaded_font load_font(font_request const& request)
+{
    loader();  // the library and the cache exist before the lock is taken
    std::lock_guard lock(font_mutex);
 
@@ -300,18 +317,22 @@ loaded_font load_font(font_request const& request) {
 // ---- 5. the font object -------------------------------------------------------
 
 loaded_font::loaded_font(loaded_font const& other)
- : face_(other.face_ ? cairo_font_face_reference(other.face_) : nullptr), size_(other.size_) {}
+   : face_(other.face_ ? cairo_font_face_reference(other.face_) : nullptr), size_(other.size_)
+{}
 
 loaded_font::loaded_font(loaded_font&& other) noexcept
- : face_(std::exchange(other.face_, nullptr)), size_(other.size_) {}
+   : face_(std::exchange(other.face_, nullptr)), size_(other.size_)
+{}
 
-loaded_font& loaded_font::operator=(loaded_font other) noexcept {
+loaded_font& loaded_font::operator=(loaded_font other) noexcept
+{
    std::swap(face_, other.face_);
    std::swap(size_, other.size_);
    return *this;
 }
 
-loaded_font::~loaded_font() {
+loaded_font::~loaded_font()
+{
    if (face_)
       cairo_font_face_destroy(face_);
 }

@@ -34,14 +34,16 @@ constexpr int max_fc_weight = 220;
 
 }  // namespace
 
-std::string trim_family(std::string const& name) {
+std::string trim_family(std::string const& name)
+{
    auto is_trimmed = [](char c) { return c == ' ' || c == '"'; };
    auto first = std::find_if_not(name.begin(), name.end(), is_trimmed);
    auto last = std::find_if_not(name.rbegin(), name.rend(), is_trimmed).base();
    return first < last ? std::string(first, last) : std::string();
 }
 
-std::vector<std::string> split_families(std::string const& families) {
+std::vector<std::string> split_families(std::string const& families)
+{
    std::vector<std::string> pieces;
    std::istringstream in(families);
    std::string piece;
@@ -50,7 +52,8 @@ std::vector<std::string> split_families(std::string const& families) {
    return pieces;
 }
 
-std::uint8_t map_weight(std::optional<int> fc_weight) {
+std::uint8_t map_weight(std::optional<int> fc_weight)
+{
    if (!fc_weight)
       return 40;
    int w = std::clamp(*fc_weight, 0, max_fc_weight);
@@ -63,19 +66,22 @@ std::uint8_t map_weight(std::optional<int> fc_weight) {
    return static_cast<std::uint8_t>(piece.low * (1 - f) + piece.high * f);
 }
 
-std::uint8_t map_slant(std::optional<int> fc_slant) {
+std::uint8_t map_slant(std::optional<int> fc_slant)
+{
    if (!fc_slant)
       return 0;
    return static_cast<std::uint8_t>(std::clamp(*fc_slant * 100 / 110, 0, 255));
 }
 
-std::uint8_t map_stretch(std::optional<int> fc_width) {
+std::uint8_t map_stretch(std::optional<int> fc_width)
+{
    if (!fc_width)
       return 50;
    return static_cast<std::uint8_t>(std::clamp(*fc_width / 2, 0, 255));
 }
 
-int best_match(std::vector<font_traits> const& candidates, font_traits wanted) {
+int best_match(std::vector<font_traits> const& candidates, font_traits wanted)
+{
    int best = 10000;  // kept truncated, as the scores it is compared with are not
    int chosen = -1;
    for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -15,7 +15,8 @@ namespace {
 // Xlib's default handler ends the process on any protocol error, such as a
 // request for a window that another client already destroyed. One failed
 // request is not worth the program: note it and carry on.
-int note_x_error(Display*, XErrorEvent* error) {
+int note_x_error(Display*, XErrorEvent* error)
+{
    last_x_error = error->error_code;
    return 0;
 }
@@ -24,7 +25,8 @@ int note_x_error(Display*, XErrorEvent* error) {
 
 unsigned char last_x_error = 0;
 
-unsigned to_x_dimension(float size) {
+unsigned to_x_dimension(float size)
+{
    if (!(size >= 1))  // also catches NaN
       return 1;
    if (size >= 65535)
@@ -32,7 +34,8 @@ unsigned to_x_dimension(float size) {
    return static_cast<unsigned>(size);
 }
 
-view_registry& window_registry() {
+view_registry& window_registry()
+{
    static view_registry* registry = [] {
       auto* r = new view_registry;
       r->max_load_factor(1.0f);
@@ -43,7 +46,8 @@ view_registry& window_registry() {
    return *registry;
 }
 
-Display* process_display() {
+Display* process_display()
+{
    static Display* display = [] {
       Display* d = XOpenDisplay(nullptr);
       if (d)
@@ -57,7 +61,8 @@ namespace {
 
 // Forces the state into being before main, in the order above.
 struct host_state_init {
-   host_state_init() {
+   host_state_init()
+   {
       window_registry();
       process_display();
       make_measure_context();

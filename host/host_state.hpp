@@ -24,8 +24,8 @@ struct host_view_record {
    std::uint32_t last_click_time = 0;
    int click_count = 0;
    std::unordered_map<std::int16_t, int> key_states;  // code -> 0 up, 1 down
-   XIC input_context = nullptr;  // null when no input method could be opened
-   window* win = nullptr;        // not owned; cleared when the window object dies
+   XIC input_context = nullptr;                       // null when no input method could be opened
+   window* win = nullptr;  // not owned; cleared when the window object dies
 };
 
 struct host_window_record {

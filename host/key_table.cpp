@@ -2,8 +2,8 @@
 // of consecutive key codes, so a single key is a run of length one.
 #include "host/key_table.hpp"
 
-#include <X11/keysym.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <array>
 
@@ -83,7 +83,8 @@ constexpr std::array<modifier_bit, 4> modifier_bits = {{
 
 }  // namespace
 
-key_code translate_keysym(KeySym sym) {
+key_code translate_keysym(KeySym sym)
+{
    KeySym lower = NoSymbol;
    KeySym upper = NoSymbol;
    XConvertCase(sym, &lower, &upper);
@@ -94,7 +95,8 @@ key_code translate_keysym(KeySym sym) {
    return key_code::unknown;
 }
 
-int translate_modifiers(unsigned state) {
+int translate_modifiers(unsigned state)
+{
    int result = 0;
    for (auto const& m : modifier_bits)
       if (state & m.mask)

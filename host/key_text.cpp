@@ -10,7 +10,8 @@ bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::vector<char32_t> decode_utf8(std::string_view bytes) {
+std::vector<char32_t> decode_utf8(std::string_view bytes)
+{
    std::vector<char32_t> out;
    std::size_t i = 0;
    while (i < bytes.size()) {
@@ -53,7 +54,8 @@ std::vector<char32_t> decode_utf8(std::string_view bytes) {
    return out;
 }
 
-char32_t keysym_to_unicode(std::uint32_t keysym) {
+char32_t keysym_to_unicode(std::uint32_t keysym)
+{
    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
       return keysym;
    constexpr std::uint32_t unicode_keysym = 0x01000000;

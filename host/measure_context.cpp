@@ -15,11 +15,13 @@ struct measure_state {
    cairo_t* context;
 
    measure_state()
-    : surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr)),
-      context(cairo_create(surface)) {}
+      : surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr)),
+        context(cairo_create(surface))
+   {}
 
    // destroy_measure_context
-   ~measure_state() {
+   ~measure_state()
+   {
       cairo_surface_destroy(surface);
       cairo_destroy(context);
    }
@@ -27,12 +29,14 @@ struct measure_state {
 
 }  // namespace
 
-cairo_t* make_measure_context() {
+cairo_t* make_measure_context()
+{
    static measure_state state;
    return state.context;
 }
 
 measure_context_lock::measure_context_lock()
- : lock_(measure_mutex), context_(make_measure_context()) {}
+   : lock_(measure_mutex), context_(make_measure_context())
+{}
 
 }  // namespace cycfi::elements

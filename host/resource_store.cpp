@@ -8,7 +8,8 @@ namespace cycfi::elements::resources {
 
 namespace {
 
-store_index build_index() {
+store_index build_index()
+{
    store_index result;
    entry& root = result[""];
    root.is_directory = true;
@@ -31,12 +32,14 @@ store_index build_index() {
 
 }  // namespace
 
-store_index const* embedded_fs() {
+store_index const* embedded_fs()
+{
    static store_index const store = build_index();
    return &store;
 }
 
-std::string normalise_path(std::string path) {
+std::string normalise_path(std::string path)
+{
    while (!path.empty() && path.front() == '/')
       path.erase(0, 1);
    while (!path.empty() && path.back() == '/')
@@ -46,18 +49,21 @@ std::string normalise_path(std::string path) {
    return path;
 }
 
-entry const* lookup(std::string const& path) {
+entry const* lookup(std::string const& path)
+{
    store_index const* store = embedded_fs();
    auto it = store->find(normalise_path(path));
    return it == store->end() ? nullptr : &it->second;
 }
 
-bool is_file(std::string const& path) {
+bool is_file(std::string const& path)
+{
    entry const* e = lookup(path);
    return e && !e->is_directory;
 }
 
-byte_range open(std::string const& path) {
+byte_range open(std::string const& path)
+{
    entry const* e = lookup(path);
    if (!e || e->is_directory)
       throw std::system_error(ENOENT, std::generic_category(), path);

@@ -4,7 +4,8 @@
 
 namespace cycfi::elements {
 
-int default_screen_height() {
+int default_screen_height()
+{
    // A connection of its own: the process display belongs to the UI thread.
    Display* display = XOpenDisplay(nullptr);
    if (!display)

@@ -18,8 +18,10 @@ constexpr long initial_event_mask =
 
 }  // namespace
 
-window::window(std::string const& name, int /*style: every window is decorated*/, rect const& bounds)
- : record_(new host_window_record) {
+window::window(std::string const& name, int /*style: every window is decorated*/,
+               rect const& bounds)
+   : record_(new host_window_record)
+{
    record_->owner = this;
 
    Display* display = process_display();
@@ -34,12 +36,11 @@ window::window(std::string const& name, int /*style: every window is decorated*/
    attributes.background_pixel = WhitePixel(display, screen);
 
    // The right and bottom of the bounds are the size itself.
-   record_->x_window = XCreateWindow(
-      display, RootWindow(display, screen),
-      static_cast<int>(bounds.left), static_cast<int>(bounds.top),
-      to_x_dimension(bounds.right), to_x_dimension(bounds.bottom),
-      1, DefaultDepth(display, screen), InputOutput, DefaultVisual(display, screen),
-      CWBackPixel, &attributes);
+   record_->x_window =
+      XCreateWindow(display, RootWindow(display, screen), static_cast<int>(bounds.left),
+                    static_cast<int>(bounds.top), to_x_dimension(bounds.right),
+                    to_x_dimension(bounds.bottom), 1, DefaultDepth(display, screen), InputOutput,
+                    DefaultVisual(display, screen), CWBackPixel, &attributes);
 
    XSelectInput(display, record_->x_window, initial_event_mask);
    XMapWindow(display, record_->x_window);
@@ -56,7 +57,8 @@ window::window(std::string const& name, int /*style: every window is decorated*/
    XFlush(display);
 }
 
-window::~window() {
+window::~window()
+{
    // The view outlives its window object in some callers: cut its link so a
    // later close does not call into this destroyed object.
    if (record_->view)
@@ -64,18 +66,20 @@ window::~window() {
    delete record_;
 }
 
-extent window::size() const {
+extent window::size() const
+{
    Display* display = process_display();
    Window root;
    int x, y;
    unsigned width, height, border, depth;
-   if (!display || record_->closed || !XGetGeometry(display, record_->x_window, &root, &x, &y,
-                                 &width, &height, &border, &depth))
+   if (!display || record_->closed ||
+       !XGetGeometry(display, record_->x_window, &root, &x, &y, &width, &height, &border, &depth))
       return {0, 0};
    return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-void window::size(extent const& p) {
+void window::size(extent const& p)
+{
    Display* display = process_display();
    if (!display || record_->closed)
       return;

@@ -76,13 +76,18 @@ el::element_ptr settings_group(el::view_ptr const& view, std::uint8_t flags)
 
    return el::share(el::group(
       "Settings",
-      el::margin(10.0f, el::margin_top(28.0f, el::vtile(
-         el::halign(0.5f, el::label("Inverter serial number")),
-         el::margin_top(3.0f, el::htile(
-            el::margin_left(2.0f, el::hmin_size(200.0f, serial_input->first)),
-            dropdown,
-            el::margin_left(5.0f, el::halign(0.5f, el::hmin_size(75.0f, apply))))),
-         el::margin_top(5.0f, el::hmin_size(200.0f, search)))))));
+      el::margin(
+         10.0f,
+         el::margin_top(
+            28.0f,
+            el::vtile(
+               el::halign(0.5f, el::label("Inverter serial number")),
+               el::margin_top(
+                  3.0f,
+                  el::htile(el::margin_left(2.0f, el::hmin_size(200.0f, serial_input->first)),
+                            dropdown,
+                            el::margin_left(5.0f, el::halign(0.5f, el::hmin_size(75.0f, apply))))),
+               el::margin_top(5.0f, el::hmin_size(200.0f, search)))))));
 }
 
 el::element_ptr data_group(std::uint8_t flags)
@@ -91,7 +96,8 @@ el::element_ptr data_group(std::uint8_t flags)
    auto right = std::make_shared<el::vtile_composite>();
    auto buttons = data_buttons();
    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      auto cell = el::share(el::margin_top(2.0f, el::halign(0.5f, make_command_button(buttons[i], flags))));
+      auto cell =
+         el::share(el::margin_top(2.0f, el::halign(0.5f, make_command_button(buttons[i], flags))));
       (i % 2 == 0 ? left : right)->push_back(cell);
    }
    // Aligned to the top of a frame that takes the row's whole height, so the
@@ -99,7 +105,8 @@ el::element_ptr data_group(std::uint8_t flags)
    return el::share(el::group(
       "Data",
       el::valign(0.0f, el::margin(el::rect{5, 1, 5, 5},
-                 el::margin_bottom(6.0f, el::margin_top(45.0f, el::htile(left, right)))))));
+                                  el::margin_bottom(
+                                     6.0f, el::margin_top(45.0f, el::htile(left, right)))))));
 }
 
 el::element_ptr control_group(std::uint8_t flags)
@@ -109,17 +116,23 @@ el::element_ptr control_group(std::uint8_t flags)
    auto off = make_command_button(power[1], flags);
    auto restart = make_command_button(power[2], flags);
    bool set_enabled = enabled_by(flags, power_limit_set_mask);
-   auto active = make_power_limit_box("Active power limit", command::active_power_limit, set_enabled);
+   auto active =
+      make_power_limit_box("Active power limit", command::active_power_limit, set_enabled);
    auto reactive =
       make_power_limit_box("Reactive power limit", command::reactive_power_limit, set_enabled);
 
    return el::share(el::group(
       "Control",
-      el::valign(0.0f, el::margin(10.0f, el::margin_top(28.0f, el::htile(
-         el::vtile(el::margin_top(25.0f, el::halign(0.5f, on)),
-                   el::margin_top(5.0f, el::halign(0.5f, off)),
-                   el::margin_top(5.0f, el::halign(0.5f, restart))),
-         el::margin_left(10.0f, el::vtile(el::margin_bottom(10.0f, active), reactive))))))));
+      el::valign(
+         0.0f,
+         el::margin(
+            10.0f,
+            el::margin_top(
+               28.0f, el::htile(el::vtile(el::margin_top(25.0f, el::halign(0.5f, on)),
+                                          el::margin_top(5.0f, el::halign(0.5f, off)),
+                                          el::margin_top(5.0f, el::halign(0.5f, restart))),
+                                el::margin_left(10.0f, el::vtile(el::margin_bottom(10.0f, active),
+                                                                 reactive))))))));
 }
 
 el::element_ptr support_group(el::view_ptr const& view)
@@ -140,9 +153,9 @@ el::element_ptr support_group(el::view_ptr const& view)
    };
    return el::share(el::group(
       "Support",
-      el::margin(10.0f, el::margin_top(35.0f, el::htile(
-         el::halign(0.0f, website), el::halign(0.5f, updates),
-         el::halign(0.5f, about), el::halign(1.0f, mail))))));
+      el::margin(10.0f, el::margin_top(
+                           35.0f, el::htile(el::halign(0.0f, website), el::halign(0.5f, updates),
+                                            el::halign(0.5f, about), el::halign(1.0f, mail))))));
 }
 
 }  // namespace
@@ -154,12 +167,13 @@ el::element_ptr make_controls(el::view_ptr const& view, std::uint8_t flags)
    auto control_part = control_group(flags);
    auto support_part = support_group(view);
 
-   auto row1 = el::htile(
-      el::margin(5.0f, el::vtile(settings_part, el::margin_top(5.0f, control_part))),
-      el::margin(5.0f, data_part));
+   auto row1 =
+      el::htile(el::margin(5.0f, el::vtile(settings_part, el::margin_top(5.0f, control_part))),
+                el::margin(5.0f, data_part));
    auto row2 = el::htile(el::margin(el::rect{5, 0, 5, 5}, support_part));
    auto row3 = el::htile(el::margin(5.0f, el::vsize(25.0f, busy_bar)));
-   return el::share(el::margin_top(5.0f, el::vtile(std::move(row1), std::move(row2), std::move(row3))));
+   return el::share(
+      el::margin_top(5.0f, el::vtile(std::move(row1), std::move(row2), std::move(row3))));
 }
 
 void show_controls(el::view_ptr const& view, std::uint8_t flags)
@@ -167,8 +181,7 @@ void show_controls(el::view_ptr const& view, std::uint8_t flags)
    request_controls(
       {ui_mutex, controls_wait_mutex, pending_controls_flags, server_msg_shown},
       [view](std::function<void()> work) { view->post(std::move(work)); },
-      [view](std::uint8_t f) { replace_content_on_ui(*view, make_controls(view, f)); },
-      flags);
+      [view](std::uint8_t f) { replace_content_on_ui(*view, make_controls(view, f)); }, flags);
 }
 
 namespace {
@@ -204,9 +217,12 @@ el::element_ptr make_power_limit_box(std::string title, std::uint8_t command, bo
    set->enable(set_enabled);
 
    return el::share(el::layer(
-      el::valign(0.0f, el::halign(0.5f, el::margin(el::rect{10, 4, 10, 4}, el::label(std::move(title))))),
-      el::margin(10.0f, el::margin_top(20.0f, el::htile(
-         display, el::margin_left(2.0f, el::valign(0.5f, el::label("%"))), el::margin_left(10.0f, set)))),
+      el::valign(0.0f,
+                 el::halign(0.5f, el::margin(el::rect{10, 4, 10, 4}, el::label(std::move(title))))),
+      el::margin(10.0f, el::margin_top(
+                           20.0f, el::htile(display,
+                                            el::margin_left(2.0f, el::valign(0.5f, el::label("%"))),
+                                            el::margin_left(10.0f, set)))),
       el::frame{}));
 }
 
@@ -220,16 +236,14 @@ void deferred_controls_on_ui(refresh_state state, show_function const& show)
    show(state.pending_flags.load());
 }
 
-void start_waiting_thread(refresh_state state, post_function post,
-                          show_function show)
+void start_waiting_thread(refresh_state state, post_function post, show_function show)
 {
    try {
       std::thread([state, post = std::move(post), show = std::move(show)] {
          std::lock_guard lock(state.ui_mutex);
          post([state, show] { deferred_controls_on_ui(state, show); });
       }).detach();
-   }
-   catch (std::system_error const&) {
+   } catch (std::system_error const&) {
       // No thread: give the claim back so the next message 0 tries again.
       state.wait_claim.release();
       throw;
@@ -238,8 +252,8 @@ void start_waiting_thread(refresh_state state, post_function post,
 
 }  // namespace
 
-void request_controls(refresh_state state, post_function post,
-                      show_function show, std::uint8_t flags)
+void request_controls(refresh_state state, post_function post, show_function show,
+                      std::uint8_t flags)
 {
    std::unique_lock lock(state.ui_mutex, std::try_to_lock);
    state.server_msg_shown.store(false);

@@ -61,7 +61,7 @@ using post_function = std::function<void(std::function<void()>)>;
 using show_function = std::function<void(std::uint8_t)>;
 
 // Connection thread; never blocks.
-void request_controls(refresh_state state, post_function post,
-                      show_function show, std::uint8_t flags);
+void request_controls(refresh_state state, post_function post, show_function show,
+                      std::uint8_t flags);
 
 }  // namespace ui

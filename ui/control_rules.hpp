@@ -17,11 +17,11 @@ namespace ui {
 
 // Bits of the capability flags byte of server message 0.
 enum flag : std::uint8_t {
-   flag_basic = 0x01,        // the serial-number box, "Apply", the command buttons
-   flag_dongle_bl = 0x02,    // "Update dongle BL"
-   flag_dongle = 0x04,       // "Update dongle"
-   flag_firmware = 0x08,     // "Firmware update"
-   flag_search = 0x10,       // "Search"
+   flag_basic = 0x01,      // the serial-number box, "Apply", the command buttons
+   flag_dongle_bl = 0x02,  // "Update dongle BL"
+   flag_dongle = 0x04,     // "Update dongle"
+   flag_firmware = 0x08,   // "Firmware update"
+   flag_search = 0x10,     // "Search"
 };
 
 // Controls that are never disabled carry this mask.

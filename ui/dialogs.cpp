@@ -63,16 +63,16 @@ void make_alert_confirm_lock(el::view& view, std::string const& text,
                              std::shared_ptr<answer_exchange> exchange)
 {
    auto dialog = el::dialog2(
-      view, message_content(text, el::icons::question),
-      [exchange] { exchange->give(1); }, [exchange] { exchange->give(0); });
+      view, message_content(text, el::icons::question), [exchange] { exchange->give(1); },
+      [exchange] { exchange->give(0); });
    show_dialog(view, std::move(dialog));
 }
 
 void make_alert_exchange(el::view& view, std::string const& text,
                          std::shared_ptr<answer_exchange> exchange)
 {
-   auto dialog = el::dialog1(view, message_content(text, el::icons::info),
-                             [exchange] { exchange->give(1); });
+   auto dialog =
+      el::dialog1(view, message_content(text, el::icons::info), [exchange] { exchange->give(1); });
    show_dialog(view, std::move(dialog));
 }
 
@@ -129,8 +129,7 @@ void make_alert(el::view_ptr const& view, std::string const& text)
    el::open_popup(std::move(dialog), *view);
 }
 
-void make_alert_lock(el::view& view, std::string const& text,
-                     std::counting_semaphore<1>& done)
+void make_alert_lock(el::view& view, std::string const& text, std::counting_semaphore<1>& done)
 {
    // The caller waits on done while holding ui_mutex, so it outlives the
    // dialog's one press; the flag keeps a second press from releasing twice.
@@ -160,7 +159,8 @@ el::element_ptr server_text(std::string text)
 {
    // The theme's message size, taller for a text that needs more lines.
    auto size = message_text_size(text);
-   return el::share(el::margin_left(20, el::fixed_size(size, el::static_text_box(std::move(text)))));
+   return el::share(
+      el::margin_left(20, el::fixed_size(size, el::static_text_box(std::move(text)))));
 }
 
 namespace {
@@ -177,7 +177,8 @@ struct answer {
 void confirm(answer const& reply, std::string const& question, el::view_ptr const& view)
 {
    auto content = message_content(question, el::icons::info);
-   auto dialog = el::dialog2(*view, content, [reply] { reply.send(); }, [] {});
+   auto dialog = el::dialog2(
+      *view, content, [reply] { reply.send(); }, [] {});
    el::open_popup(dialog, *view);
 }
 
@@ -185,8 +186,8 @@ void confirm(answer const& reply, std::string const& question, el::view_ptr cons
 
 el::element_ptr make_selection_dialog(selection_request request, el::view_ptr const& view)
 {
-   answer reply{request.answer_command, std::make_shared<std::uint8_t>(
-                                           request.answer_for(request.labels.front()))};
+   answer reply{request.answer_command,
+                std::make_shared<std::uint8_t>(request.answer_for(request.labels.front()))};
 
    auto ids = std::make_shared<selection_request const>(std::move(request));
    auto menu = el::selection_menu(
@@ -208,7 +209,8 @@ el::element_ptr make_selection_dialog(selection_request request, el::view_ptr co
       if (auto v = weak_view.lock())
          confirm(reply, confirmation, v);
    };
-   return el::dialog2(*view, content, on_ok, [] {}, "OK", "Cancel", server_ok_colour);
+   return el::dialog2(
+      *view, content, on_ok, [] {}, "OK", "Cancel", server_ok_colour);
 }
 
 void power_selector(std::uint8_t const* payload, std::uint16_t length, el::view_ptr const& view)
@@ -229,7 +231,8 @@ std::function<void()> request_input_ok;
 struct form_state {
    std::deque<form_question> remaining;  // the first is on screen
    std::vector<form_answer> answers;
-   std::pair<el::element_ptr, el::input_box_ptr> box;  // every dialog of the form shows this one box
+   std::pair<el::element_ptr, el::input_box_ptr>
+      box;  // every dialog of the form shows this one box
    std::weak_ptr<el::view> view;
    std::uint8_t command = 0;
 };
@@ -266,11 +269,11 @@ void show_question(state_ptr const& state)
    install_filter(*state, question.number);
 
    auto width = el::get_theme().message_textbox_size.x;
-   auto content = el::share(el::vtile(
-      server_text(question.text),
-      el::margin_left(20, el::hsize(width, el::hold(state->box.first)))));
-   auto dialog = el::dialog2(*view, content, [state] { run_ok(state); }, [] {}, "OK", "Cancel",
-                             server_ok_colour);
+   auto content =
+      el::share(el::vtile(server_text(question.text),
+                          el::margin_left(20, el::hsize(width, el::hold(state->box.first)))));
+   auto dialog = el::dialog2(
+      *view, content, [state] { run_ok(state); }, [] {}, "OK", "Cancel", server_ok_colour);
    // Enter in the box answers like "OK". Held weakly: the box outlives
    // the dialog and owns this handler.
    std::weak_ptr<form_state> weak_state = state;
@@ -356,13 +359,16 @@ el::element_ptr about_box()
       el::halign(0.5f, el::heading("About Zovik-Watt-Lane")),
       el::halign(0.5f, el::label(settings::copyright_notice())),
       el::margin_top(35, el::label("Zovik-Watt-Lane uses the following open-source libraries:")),
-      el::margin_top(5, el::hmin_size(licence_min_width,
-                                      el::vsize(licence_height, el::vscroller(std::move(licences)))))));
+      el::margin_top(
+         5, el::hmin_size(licence_min_width,
+                          el::vsize(licence_height, el::vscroller(std::move(licences)))))));
 }
 
 void show_about_box(el::view& view)
 {
-   el::open_popup(el::dialog1(view, about_box(), [] {}, "OK", server_ok_colour), view);
+   el::open_popup(el::dialog1(
+                     view, about_box(), [] {}, "OK", server_ok_colour),
+                  view);
 }
 
 std::pair<el::element_ptr, el::input_box_ptr> input_with_text(std::string const& placeholder)
@@ -372,10 +378,10 @@ std::pair<el::element_ptr, el::input_box_ptr> input_with_text(std::string const&
 
 el::element_ptr message_with_icon(std::string text)
 {
-   return el::share(el::htile(
-      el::valign(0.0f, el::icon(el::icons::hand, 2.5f)),
-      el::margin_left(20, el::fixed_size(el::get_theme().message_textbox_size,
-                                         el::static_text_box(std::move(text))))));
+   return el::share(
+      el::htile(el::valign(0.0f, el::icon(el::icons::hand, 2.5f)),
+                el::margin_left(20, el::fixed_size(el::get_theme().message_textbox_size,
+                                                   el::static_text_box(std::move(text))))));
 }
 
 }  // namespace ui

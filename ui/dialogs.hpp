@@ -45,8 +45,7 @@ int updater_error(el::view_ptr const& view, bool silent);
 void make_alert(el::view_ptr const& view, std::string const& text);
 
 // UI thread: a message with "OK" that releases done when pressed.
-void make_alert_lock(el::view& view, std::string const& text,
-                     std::counting_semaphore<1>& done);
+void make_alert_lock(el::view& view, std::string const& text, std::counting_semaphore<1>& done);
 
 // Connection thread: the text of status code 0 to 7 (message 2), unless a
 // status dialog is still showing; other codes show nothing.

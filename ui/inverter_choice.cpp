@@ -5,7 +5,6 @@
 #include "core/inverter_id.hpp"
 #include "core/request_frame.hpp"
 #include "core/senders.hpp"
-#include "ui/ui_state.hpp"
 #include "elements/box.hpp"
 #include "elements/canvas.hpp"
 #include "elements/context.hpp"
@@ -75,10 +74,9 @@ void clear_serial_input()
       serial_input->second->set_text("");
 }
 
-
 bool add_inverter_entry(std::vector<std::string>& list,
-                        std::unordered_map<std::string, std::string>& names,
-                        inverter_id const& id, std::string_view name)
+                        std::unordered_map<std::string, std::string>& names, inverter_id const& id,
+                        std::string_view name)
 {
    std::string text = id_display_text(id);
    if (names.contains(text))
@@ -121,8 +119,7 @@ serial_pick pick_serial(std::string_view picked)
 
 std::shared_ptr<el::basic_button_menu> make_known_ids_button(el::view_ptr const& view)
 {
-   auto button = el::icon_button_menu(el::icons::down_arrow, 1.0f,
-                                      el::menu_position::bottom_right);
+   auto button = el::icon_button_menu(el::icons::down_arrow, 1.0f, el::menu_position::bottom_right);
    button->on_open_menu = [view](el::basic_button_menu& b) {
       auto items = std::make_shared<el::vtile_composite>();
       for (auto& text : known_id_texts(known_ids)) {
@@ -142,17 +139,15 @@ using selection_list_type = el::selection_list_element<el::indirect<el::referenc
 el::element_ptr make_row(std::size_t index)
 {
    // Rows fill the list's width so that the highlight spans the whole row.
-   return el::share(el::margin(
-      el::rect{20, 0, 20, 0},
-      el::vsize(25.0f, selectable_listitem(
-                          inverter_row_text(inverter_list, inverter_names, index)))));
+   return el::share(el::margin(el::rect{20, 0, 20, 0},
+                               el::vsize(25.0f, selectable_listitem(inverter_row_text(
+                                                   inverter_list, inverter_names, index)))));
 }
 
 // One list serves every dialog for the whole run.
 el::list& inverter_list_element()
 {
-   static auto const list =
-      std::make_shared<el::list>(el::make_cell_composer(1, make_row), true);
+   static auto const list = std::make_shared<el::list>(el::make_cell_composer(1, make_row), true);
    return *list;
 }
 
@@ -210,14 +205,14 @@ void open_inverter_selector(el::view_ptr const& view)
    selection->on_select = [raw](std::size_t, std::size_t) { placeholder_guard(*raw); };
 
    auto const& theme = el::get_theme();
-   auto content = el::share(el::vtile(
-      el::margin_left(20.0f, el::fixed_size(theme.message_textbox_size,
-                                            el::static_text_box(selector_prompt))),
-      el::vsize(100.0f, el::vscroller(selection))));
+   auto content = el::share(
+      el::vtile(el::margin_left(20.0f, el::fixed_size(theme.message_textbox_size,
+                                                      el::static_text_box(selector_prompt))),
+                el::vsize(100.0f, el::vscroller(selection))));
 
    auto dialog = el::dialog2(
-      *view, content, [view, selection] { on_ok(view, *selection); }, [] { on_cancel(); },
-      "OK", "Cancel", el::rgba(0, 0, 1, 0.4f));
+      *view, content, [view, selection] { on_ok(view, *selection); }, [] { on_cancel(); }, "OK",
+      "Cancel", el::rgba(0, 0, 1, 0.4f));
    el::open_popup(std::move(dialog), *view);
 }
 

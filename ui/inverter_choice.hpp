@@ -61,8 +61,8 @@ constexpr std::string_view searching_text = "Searching...";
 // label is the display text followed directly by the name bytes. True when
 // added.
 bool add_inverter_entry(std::vector<std::string>& list,
-                        std::unordered_map<std::string, std::string>& names,
-                        inverter_id const& id, std::string_view name);
+                        std::unordered_map<std::string, std::string>& names, inverter_id const& id,
+                        std::string_view name);
 
 // The text of selector row `index`: the entry's label, or "Searching...".
 std::string inverter_row_text(std::vector<std::string> const& list,

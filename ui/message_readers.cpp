@@ -13,8 +13,7 @@
 
 namespace ui {
 
-bool parse_server_json(std::uint8_t const* payload, std::size_t length,
-                       rapidjson::Document& doc)
+bool parse_server_json(std::uint8_t const* payload, std::size_t length, rapidjson::Document& doc)
 {
    return json::parse(std::string_view(reinterpret_cast<char const*>(payload), length), doc);
 }
@@ -107,8 +106,7 @@ std::string format_table_number(float value)
    return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::optional<table_message> read_table_message(std::uint8_t const* payload,
-                                                std::size_t length)
+std::optional<table_message> read_table_message(std::uint8_t const* payload, std::size_t length)
 {
    rapidjson::Document doc;
    if (!parse_server_json(payload, length, doc) || !doc.IsObject())
@@ -187,7 +185,7 @@ std::optional<selection_request> read_selection_message(std::uint8_t const* payl
       auto id = int32_member(option, "i");
       auto label = string_member(option, "d");
       if (!id || !label)
-         continue;  // a malformed option is skipped, the others still count
+         continue;                       // a malformed option is skipped, the others still count
       request.ids.emplace(*label, *id);  // keeps the first id of a label
       request.labels.push_back(std::move(*label));
    }
@@ -198,10 +196,7 @@ std::optional<selection_request> read_selection_message(std::uint8_t const* payl
 
 namespace {
 
-bool decimal_byte(char c)
-{
-   return (c >= '0' && c <= '9') || c == ',' || c == '.';
-}
+bool decimal_byte(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; }
 
 // The hundredfold of a number answer, truncated toward zero, or the reason
 // it cannot be sent.
@@ -239,8 +234,7 @@ form_encoding_status hundredfold(std::string const& text, std::uint32_t& n)
 
 }  // namespace
 
-std::optional<form_request> read_form_message(std::uint8_t const* payload,
-                                              std::size_t length)
+std::optional<form_request> read_form_message(std::uint8_t const* payload, std::size_t length)
 {
    rapidjson::Document doc;
    if (!parse_server_json(payload, length, doc) || !doc.IsObject())
@@ -312,15 +306,14 @@ form_encoding encode_form_answers(std::vector<form_answer> const& answers)
 std::string_view form_refusal_text(form_encoding_status status)
 {
    switch (status) {
-   case form_encoding_status::number_too_big:
-      return "A number in the form is too large: numbers must stay below "
-             "42949672.96. Nothing was sent.";
-   case form_encoding_status::too_long:
-      return "The answers of the form are too long to be sent together "
-             "(more than 65,535 bytes). Nothing was sent.";
-   case form_encoding_status::ok:
-   case form_encoding_status::no_number:
-      break;
+      case form_encoding_status::number_too_big:
+         return "A number in the form is too large: numbers must stay below "
+                "42949672.96. Nothing was sent.";
+      case form_encoding_status::too_long:
+         return "The answers of the form are too long to be sent together "
+                "(more than 65,535 bytes). Nothing was sent.";
+      case form_encoding_status::ok:
+      case form_encoding_status::no_number: break;
    }
    return {};
 }

@@ -23,8 +23,7 @@ namespace ui {
 // Parses the payload into doc. False when it does not parse: empty, a syntax
 // error, anything but white space after the root value, or nesting deeper
 // than json::max_depth.
-bool parse_server_json(std::uint8_t const* payload, std::size_t length,
-                       rapidjson::Document& doc);
+bool parse_server_json(std::uint8_t const* payload, std::size_t length, rapidjson::Document& doc);
 
 // The member's value when the object holds the key; the first occurrence
 // counts when the key is repeated. Null when absent or obj is no object.
@@ -70,8 +69,7 @@ struct table_message {
 
 // Reads a table message. Empty when the payload does not parse or its root
 // value is not an object; every key is optional otherwise.
-std::optional<table_message> read_table_message(std::uint8_t const* payload,
-                                                std::size_t length);
+std::optional<table_message> read_table_message(std::uint8_t const* payload, std::size_t length);
 
 // A number value as the table shows it: converted to single precision and
 // written in fixed notation with two digits after the point.
@@ -97,8 +95,8 @@ std::optional<std::vector<alarm_row>> read_alarm_message(std::uint8_t const* pay
 
 struct selection_request {
    std::uint8_t answer_command = 0;
-   std::string text = "?";        // shown above the menu
-   std::string confirmation;      // asked before sending when not empty
+   std::string text = "?";           // shown above the menu
+   std::string confirmation;         // asked before sending when not empty
    std::vector<std::string> labels;  // menu order, duplicates included
    // Label to option id; for labels offered twice the first option's id.
    std::unordered_map<std::string, std::int32_t> ids;
@@ -134,8 +132,7 @@ struct form_answer {
 // Reads a form message. Empty when the payload does not parse, is no
 // object, lacks an integer "c" or an array "q", or has no acceptable
 // question.
-std::optional<form_request> read_form_message(std::uint8_t const* payload,
-                                              std::size_t length);
+std::optional<form_request> read_form_message(std::uint8_t const* payload, std::size_t length);
 
 // The longest text answer in bytes: its length travels in one byte.
 constexpr std::size_t max_text_answer = 255;

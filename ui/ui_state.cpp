@@ -12,8 +12,7 @@ el::box_element background_box(el::rgba(35 / 255.0f, 35 / 255.0f, 37 / 255.0f, 1
 
 std::shared_ptr<busy_bar_element> const busy_bar = std::make_shared<busy_bar_element>(
    el::rbox_element(el::rgba(0, 0, 0, 1.0f), 4),
-   el::rbox_element(el::rgba(65 / 255.0f, 105 / 255.0f, 225 / 255.0f, 0.4f), 4),
-   0.0, 0.0);
+   el::rbox_element(el::rgba(65 / 255.0f, 105 / 255.0f, 225 / 255.0f, 0.4f), 4), 0.0, 0.0);
 
 std::shared_ptr<input_box_pair> serial_input;
 

@@ -20,11 +20,9 @@ void reap_later(pid_t child)
    try {
       std::thread([child] {
          int status = 0;
-         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-         }
+         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
       }).detach();
-   }
-   catch (...) {
+   } catch (...) {
       // No thread for the reaper: the child stays a zombie until the program
       // ends, which is harmless; the link was opened all the same.
    }

@@ -68,10 +68,7 @@ viewer_window open_viewer_window(std::string const& title, std::function<void()>
    return {win, view};
 }
 
-std::size_t viewer_window_objects()
-{
-   return open_windows.size() + closed_windows.size();
-}
+std::size_t viewer_window_objects() { return open_windows.size() + closed_windows.size(); }
 
 int choose_window_id(std::function<int()> const& draw,
                      std::unordered_map<int, el::view_ptr> const& taken)
@@ -151,10 +148,9 @@ el::element_ptr make_section(table_section_rows const& section)
 el::element_ptr compose_table_row(std::vector<table_row> const& rows, std::size_t index)
 {
    auto const& row = rows.at(index);
-   return el::share(el::margin(
-      el::rect{20, 2, 20, 2},
-      el::htile(el::share(el::halign(0.0f, el::label(row.name))),
-                el::share(el::halign(1.0f, el::label(row.value))))));
+   return el::share(el::margin(el::rect{20, 2, 20, 2},
+                               el::htile(el::share(el::halign(0.0f, el::label(row.name))),
+                                         el::share(el::halign(1.0f, el::label(row.value))))));
 }
 
 el::element_ptr make_table_content(std::vector<table_section_rows> const& sections)
@@ -195,9 +191,8 @@ void table_viewer(std::uint8_t const* payload, std::uint16_t length, el::view_pt
    // The rows live on in the composers; the posted body needs only the
    // window's particulars.
    table->sections.clear();
-   view->post([table = std::move(*table), content = std::move(content)] {
-      show_table(table, content);
-   });
+   view->post(
+      [table = std::move(*table), content = std::move(content)] { show_table(table, content); });
 }
 
 namespace {
@@ -210,7 +205,8 @@ template <typename Subject>
 class hstretch_element : public el::proxy<Subject> {
 public:
    hstretch_element(float stretch, Subject subject)
-    : el::proxy<Subject>(std::move(subject)), stretch_(stretch) {}
+      : el::proxy<Subject>(std::move(subject)), stretch_(stretch)
+   {}
    el::view_stretch stretch() const override { return {stretch_, this->subject().stretch().y}; }
 
 private:
@@ -221,9 +217,8 @@ template <typename S>
 auto hstretch(float stretch, S&& s)
 {
    return hstretch_element<el::detail::subject_t<S>>(stretch,
-                                                      el::detail::to_subject(std::forward<S>(s)));
+                                                     el::detail::to_subject(std::forward<S>(s)));
 }
-
 
 // The views of open alarm windows, under a number of their own. Nothing
 // else refers to an alarm window, so its view is released when the user
@@ -239,11 +234,11 @@ el::element_ptr compose_alarm_row(std::vector<alarm_row> const& rows, std::size_
    // The columns follow each other 50 pixels apart and the message takes
    // the rest of the row, so rows whose start and end texts have one width
    // (the server's time stamps) line their columns up.
-   return el::share(el::margin(
-      el::rect{20, 2, 20, 2},
-      el::htile(hstretch(0, el::label(row.start)),
-                hstretch(0, el::margin_left(50, el::label(row.end))),
-                el::margin_left(50, el::halign(0.0f, el::label(row.message))))));
+   return el::share(
+      el::margin(el::rect{20, 2, 20, 2},
+                 el::htile(hstretch(0, el::label(row.start)),
+                           hstretch(0, el::margin_left(50, el::label(row.end))),
+                           el::margin_left(50, el::halign(0.0f, el::label(row.message))))));
 }
 
 el::element_ptr make_alarm_list(std::vector<alarm_row> rows)

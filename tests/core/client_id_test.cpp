@@ -61,10 +61,12 @@ TEST(client_id, pieces_and_failures)
        "Linux Linux 5.15.0/Zovik-Watt-Lane-2025-05-11-19:05:49/pc1"},
       {"both calls fail", uname_fails, host_fails,
        "Linux Unknown/Zovik-Watt-Lane-2025-05-11-19:05:49/Unknown"},
-      {"uname fails", uname_fails, host_pc1, "Linux Unknown/Zovik-Watt-Lane-2025-05-11-19:05:49/pc1"},
+      {"uname fails", uname_fails, host_pc1,
+       "Linux Unknown/Zovik-Watt-Lane-2025-05-11-19:05:49/pc1"},
       {"gethostname fails", uname_pc, host_fails,
        "Linux Linux 5.15.0/Zovik-Watt-Lane-2025-05-11-19:05:49/Unknown"},
-      {"empty host name", uname_pc, host_empty, "Linux Linux 5.15.0/Zovik-Watt-Lane-2025-05-11-19:05:49/"},
+      {"empty host name", uname_pc, host_empty,
+       "Linux Linux 5.15.0/Zovik-Watt-Lane-2025-05-11-19:05:49/"},
       {"unterminated host name", uname_pc, host_unterminated,
        "Linux Linux 5.15.0/Zovik-Watt-Lane-2025-05-11-19:05:49/" + std::string(255, 'h')},
    };
@@ -92,11 +94,15 @@ TEST(client_id, from_this_system)
 
 TEST(text_utilities, digit_tests)
 {
-   struct text_case { char const* text; bool digits; bool decimal; };
+   struct text_case {
+      char const* text;
+      bool digits;
+      bool decimal;
+   };
    text_case const cases[] = {
-      {"", true, true},         {"0123456789", true, true}, {"1,5.0", false, true},
-      {"-1", false, false},     {"1/2", false, false},      {"12a", false, false},
-      {" 1", false, false},     {"1.", false, true},
+      {"", true, true},     {"0123456789", true, true}, {"1,5.0", false, true},
+      {"-1", false, false}, {"1/2", false, false},      {"12a", false, false},
+      {" 1", false, false}, {"1.", false, true},
    };
    for (auto const& c : cases) {
       SCOPED_TRACE(c.text);

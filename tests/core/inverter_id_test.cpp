@@ -37,11 +37,14 @@ TEST(serial_text, known_texts)
 {
    // Fixed answers: the texts users read off the screen and type back must
    // not change from one build to the next.
-   struct text_case { inverter_id id; char const* text; };
+   struct text_case {
+      inverter_id id;
+      char const* text;
+   };
    text_case const cases[] = {
-      {{0x28, 0, 0, 0, 0, 0}, "A00000000-110"},   // A + 4 x '0' = 257 -> 1; 4 x '0' = 192 -> 0
-      {{0x20, 0, 0, 0, 0, 0}, "800000000-170"},   // '8' + 4 x '0' = 248 -> 56 -> '7'
-      {{0x00, 0, 0, 0, 0, 0}, "000000000-1F0"},   // 5 x '0' = 240 -> 48 -> 'F'
+      {{0x28, 0, 0, 0, 0, 0}, "A00000000-110"},  // A + 4 x '0' = 257 -> 1; 4 x '0' = 192 -> 0
+      {{0x20, 0, 0, 0, 0, 0}, "800000000-170"},  // '8' + 4 x '0' = 248 -> 56 -> '7'
+      {{0x00, 0, 0, 0, 0, 0}, "000000000-1F0"},  // 5 x '0' = 240 -> 48 -> 'F'
    };
    for (auto const& c : cases) {
       EXPECT_EQ(serial_text(c.id), c.text);
@@ -125,7 +128,8 @@ TEST(serial_text, decode_leaves_output_on_bad_text)
 TEST(serial_text, check_characters_reject_foreign_characters)
 {
    char out[4] = {'x', 'x', 'x', 'x'};
-   for (char const* text : {"a00000000", "I00000000", "A0000O000", "A0000000Q", "Z00000000", "A0000-000"}) {
+   for (char const* text :
+        {"a00000000", "I00000000", "A0000O000", "A0000000Q", "Z00000000", "A0000-000"}) {
       SCOPED_TRACE(text);
       EXPECT_EQ(serial_check_chars(text, '1', out), nullptr);
       EXPECT_EQ(out[0], 'x');
@@ -144,8 +148,8 @@ TEST(serial_text, validate_rejects)
    std::string const no_dash = valid.substr(0, 9) + "+" + valid.substr(10);
    std::string wrong_check = valid;
    wrong_check[12] = wrong_check[12] == '0' ? '1' : '0';
-   for (std::string const& text : {valid.substr(0, 12), valid + "0", version2, lower, no_dash,
-                                   wrong_check, std::string()}) {
+   for (std::string const& text :
+        {valid.substr(0, 12), valid + "0", version2, lower, no_dash, wrong_check, std::string()}) {
       SCOPED_TRACE(text);
       EXPECT_FALSE(serial_validate(text.c_str()));
       EXPECT_FALSE(parse_typed_id(text).has_value());
@@ -184,7 +188,10 @@ TEST(serial_text, most_typing_mistakes_are_caught)
 
 TEST(typed_id, forms)
 {
-   struct typed_case { char const* text; std::optional<inverter_id> id; };
+   struct typed_case {
+      char const* text;
+      std::optional<inverter_id> id;
+   };
    typed_case const cases[] = {
       {"116012345678", inverter_id{0x11, 0x60, 0x12, 0x34, 0x56, 0x78}},
       {"000000000000", inverter_id{}},
@@ -204,7 +211,10 @@ TEST(typed_id, forms)
    }
    // A NUL inside the text is not a shorter text.
    EXPECT_FALSE(parse_typed_id(std::string_view("A00000000-110\0", 14)).has_value());
-   EXPECT_FALSE(parse_typed_id(std::string_view("11601234\0" "678", 12)).has_value());
+   EXPECT_FALSE(parse_typed_id(std::string_view("11601234\0"
+                                                "678",
+                                                12))
+                   .has_value());
 }
 
 TEST(typed_id, hex_to_bytes)
@@ -216,7 +226,8 @@ TEST(typed_id, hex_to_bytes)
 
    std::uint8_t mixed[4] = {9, 9, 9, 9};
    hex_to_bytes(mixed, 4, "aBcD1");  // a lone last digit is ignored
-   EXPECT_EQ(std::vector<std::uint8_t>(mixed, mixed + 4), (std::vector<std::uint8_t>{0xAB, 0xCD, 9, 9}));
+   EXPECT_EQ(std::vector<std::uint8_t>(mixed, mixed + 4),
+             (std::vector<std::uint8_t>{0xAB, 0xCD, 9, 9}));
 
    std::uint8_t stop[4] = {9, 9, 9, 9};
    hex_to_bytes(stop, 4, "12G456");  // stops at the first pair that is not hexadecimal
@@ -225,12 +236,16 @@ TEST(typed_id, hex_to_bytes)
    // Never more than the output holds, however long the text.
    std::uint8_t bounded[3] = {0, 0, 0xEE};
    hex_to_bytes(bounded, 2, "1122334455");
-   EXPECT_EQ(std::vector<std::uint8_t>(bounded, bounded + 3), (std::vector<std::uint8_t>{0x11, 0x22, 0xEE}));
+   EXPECT_EQ(std::vector<std::uint8_t>(bounded, bounded + 3),
+             (std::vector<std::uint8_t>{0x11, 0x22, 0xEE}));
 }
 
 TEST(display_text, by_class)
 {
-   struct display_case { inverter_id id; std::string text; };
+   struct display_case {
+      inverter_id id;
+      std::string text;
+   };
    display_case const cases[] = {
       {{0x11, 0x60, 0x12, 0x34, 0x56, 0x78}, "116012345678"},
       {{0x1A, 0xBC, 0xDE, 0xF0, 0x12, 0x34}, "1ABCDEF01234"},
@@ -246,7 +261,10 @@ TEST(display_text, by_class)
 
 TEST(filter, serial_box_rule)
 {
-   struct filter_case { std::string text; std::string kept; };
+   struct filter_case {
+      std::string text;
+      std::string kept;
+   };
    filter_case const cases[] = {
       {"12345678901234", "1234567890123"},
       {"123abc", "123"},

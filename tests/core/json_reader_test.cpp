@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string arrays(std::size_t depth)
-{
-   return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // `depth` objects, each holding the next under "k", the innermost empty.
 std::string objects(std::size_t depth)
@@ -144,10 +141,27 @@ std::string written(rapidjson::Value const& value)
 TEST(json_reader, reads_everything_else_as_the_default_parse)
 {
    std::string const texts[] = {
-      "", " ", "{}", "[]", "\xEF\xBB\xBF{\"a\":1}", "\xEF\xBB\xBF", "\xEF{}", "{} x", "{}{}",
+      "",
+      " ",
+      "{}",
+      "[]",
+      "\xEF\xBB\xBF{\"a\":1}",
+      "\xEF\xBB\xBF",
+      "\xEF{}",
+      "{} x",
+      "{}{}",
       R"({"a":[1,2.5,-3e7,true,false,null,"s\u0000t"],"b":{"c":18446744073709551615}})",
-      R"({"a":1,"a":2})", "[1,]", "{'a':1}", "[NaN]", "[01]", "\"\xFF\xFE\"", "42",
-      std::string("{}\0", 3), std::string("{\"a\":\"x\0y\"}", 11), "[1e400]", "[-0]",
+      R"({"a":1,"a":2})",
+      "[1,]",
+      "{'a':1}",
+      "[NaN]",
+      "[01]",
+      "\"\xFF\xFE\"",
+      "42",
+      std::string("{}\0", 3),
+      std::string("{\"a\":\"x\0y\"}", 11),
+      "[1e400]",
+      "[-0]",
       R"({"t":"T","d":{"S":[{"n":"A","v":1.5,"u":"V"}]},"i":0,"c":14})"};
    for (auto const& text : texts) {
       rapidjson::Document ours;

@@ -26,7 +26,8 @@ struct recording_table {
       auto& c = calls;
       auto row = [&c](std::uint8_t type, length_rule rule, std::string name) {
          return message_row{type, rule, [&c, name](payload_view d) {
-                               c.push_back(name + " " + std::to_string(d.size()) + " " + text_of(d));
+                               c.push_back(name + " " + std::to_string(d.size()) + " " +
+                                           text_of(d));
                             }};
       };
       table = {
@@ -101,7 +102,8 @@ TEST(message_dispatch, types_and_length_rules)
       {255, {1, 2, 3, 4}, nullptr},
    };
    for (auto const& c : cases) {
-      SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.payload.size()) + " bytes");
+      SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.payload.size()) +
+                   " bytes");
       recording_table rec;
       dispatch_server_message(rec.table, c.type, c.payload);
       EXPECT_EQ(message_length_ok(rec.table, c.type, c.payload.size()), c.expected != nullptr);
@@ -120,9 +122,10 @@ TEST(message_dispatch, missing_rows_and_empty_handlers_ignore_messages)
       empty_handlers.push_back({static_cast<std::uint8_t>(type), length_rule::any, nullptr});
    for (int type = 0; type < 256; ++type)
       for (std::size_t size : {0, 1, 4, 6, 12}) {
-         EXPECT_NO_THROW(dispatch_server_message(none, static_cast<std::uint8_t>(type), bytes(size, 1)));
          EXPECT_NO_THROW(
-            dispatch_server_message(empty_handlers, static_cast<std::uint8_t>(type), bytes(size, 1)));
+            dispatch_server_message(none, static_cast<std::uint8_t>(type), bytes(size, 1)));
+         EXPECT_NO_THROW(dispatch_server_message(empty_handlers, static_cast<std::uint8_t>(type),
+                                                 bytes(size, 1)));
       }
 }
 
@@ -151,7 +154,8 @@ TEST(message_dispatch, inverter_entries_get_their_own_copy)
 
 TEST(message_dispatch, message_9_sets_the_updating_flag)
 {
-   message_table const table = {{message::dongle_updating, length_rule::exactly_1, on_dongle_updating}};
+   message_table const table = {
+      {message::dongle_updating, length_rule::exactly_1, on_dongle_updating}};
    dongle_updating = false;
    dispatch_server_message(table, message::dongle_updating, bytes{3});
    EXPECT_TRUE(dongle_updating);
@@ -163,9 +167,16 @@ TEST(message_dispatch, message_9_sets_the_updating_flag)
 
 TEST(message_dispatch, busy_bar_changes)
 {
-   struct busy_case { bool active; double value; std::optional<double> change; };
+   struct busy_case {
+      bool active;
+      double value;
+      std::optional<double> change;
+   };
    busy_case const cases[] = {
-      {true, 0.0, 0.05}, {true, 0.05, std::nullopt}, {false, 0.05, 0.0}, {false, 0.0, std::nullopt},
+      {true, 0.0, 0.05},
+      {true, 0.05, std::nullopt},
+      {false, 0.05, 0.0},
+      {false, 0.0, std::nullopt},
    };
    for (auto const& c : cases)
       EXPECT_EQ(busy_bar_change(c.active, c.value), c.change);
@@ -177,10 +188,10 @@ TEST(message_dispatch, from_the_stream_with_a_failing_handler)
    rec.table[2].handler = [](payload_view) { throw std::runtime_error("table does not parse"); };
 
    bytes const stream = {
-      0, 3, 0, 1, '[', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // table that fails
-      0, 0, 0, 0,                                                    // flags, L = 0: ignored
-      0, 2, 0, 4, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // status code 5
-      0, 11, 0, 0,                                                   // known ids, none
+      0, 3,  0, 1, '[', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // table that fails
+      0, 0,  0, 0,                                                    // flags, L = 0: ignored
+      0, 2,  0, 4, 0,   5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // status code 5
+      0, 11, 0, 0,                                                    // known ids, none
    };
    server_stream_state state;
    server_stream_sink const sink{nullptr, [&](std::uint8_t type, payload_view payload) {

@@ -30,19 +30,28 @@ TEST(request_frame, bytes_on_the_wire)
 
    frame_case const cases[] = {
       {"read alarm data, no payload", command::read_alarm_data, {}, {0x01, 0x08, 0x00, 0x00}},
-      {"start search", command::inverter_search, {0x01},
+      {"start search",
+       command::inverter_search,
+       {0x01},
        with_zeros({0x01, 0xF7, 0x00, 0x01, 0x01}, 15)},
-      {"active power limit 50 %", command::active_power_limit, {half_limit.begin(), half_limit.end()},
+      {"active power limit 50 %",
+       command::active_power_limit,
+       {half_limit.begin(), half_limit.end()},
        with_zeros({0x01, 0x0D, 0x00, 0x02, 0x01, 0xF4}, 14)},
-      {"table refresh with window id 0x12345678", 0x42, {refresh_id.begin(), refresh_id.end()},
+      {"table refresh with window id 0x12345678",
+       0x42,
+       {refresh_id.begin(), refresh_id.end()},
        with_zeros({0x01, 0x42, 0x00, 0x04, 0x78, 0x56, 0x34, 0x12}, 12)},
-      {"select inverter", command::select_inverter, {0x11, 0x60, 0x12, 0x34, 0x56, 0x78},
+      {"select inverter",
+       command::select_inverter,
+       {0x11, 0x60, 0x12, 0x34, 0x56, 0x78},
        with_zeros({0x01, 0xFF, 0x00, 0x06, 0x11, 0x60, 0x12, 0x34, 0x56, 0x78}, 10)},
    };
    for (auto const& c : cases) {
       SCOPED_TRACE(c.name);
-      auto const frame = build_request_frame(c.command, c.payload.empty() ? nullptr : c.payload.data(),
-                                             static_cast<std::uint16_t>(c.payload.size()));
+      auto const frame =
+         build_request_frame(c.command, c.payload.empty() ? nullptr : c.payload.data(),
+                             static_cast<std::uint16_t>(c.payload.size()));
       EXPECT_EQ(frame, c.expected);
    }
 
@@ -59,9 +68,13 @@ TEST(request_frame, bytes_on_the_wire)
 
 TEST(request_frame, size_follows_the_padded_length)
 {
-   struct size_case { std::uint16_t length; std::size_t frame_size; };
-   size_case const cases[] = {{0, 4}, {1, 20}, {15, 20}, {16, 20}, {17, 36}, {32, 36},
-                              {33, 52}, {256, 260}, {65520, 65524}, {65521, 65540}, {65535, 65540}};
+   struct size_case {
+      std::uint16_t length;
+      std::size_t frame_size;
+   };
+   size_case const cases[] = {{0, 4},         {1, 20},        {15, 20},      {16, 20},
+                              {17, 36},       {32, 36},       {33, 52},      {256, 260},
+                              {65520, 65524}, {65521, 65540}, {65535, 65540}};
    for (auto const& c : cases) {
       SCOPED_TRACE(c.length);
       bytes const payload(c.length, 0x5A);
@@ -88,7 +101,8 @@ TEST(request_frame, dongle_serial_payload)
    auto const empty = dongle_serial_payload(L"");
    EXPECT_EQ(build_request_frame(command::dongle_serial, empty.data(), 0),
              build_request_frame(command::update_dongle, nullptr, 0));
-   EXPECT_EQ(build_request_frame(command::update_dongle, nullptr, 0), (bytes{0x01, 0xFC, 0x00, 0x00}));
+   EXPECT_EQ(build_request_frame(command::update_dongle, nullptr, 0),
+             (bytes{0x01, 0xFC, 0x00, 0x00}));
 
    auto const serial = dongle_serial_payload(L"0123456789ABCDEF");
    EXPECT_EQ(std::string(serial.begin(), serial.end()), "0123456789ABCDEF");

@@ -16,6 +16,10 @@ std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
 }  // namespace
 
+// GCC pairs the replaced new with its own delete when it inlines them and
+// warns of a mismatch; here both sides are malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
    if (counting)
@@ -49,10 +53,11 @@ struct recorder {
 
    server_stream_sink sink()
    {
-      return {[this](std::span<std::uint8_t const> report) { events.push_back("D:" + hex(report)); },
-              [this](std::uint8_t type, std::span<std::uint8_t const> payload) {
-                 events.push_back("A" + std::to_string(type) + ":" + hex(payload));
-              }};
+      return {
+         [this](std::span<std::uint8_t const> report) { events.push_back("D:" + hex(report)); },
+         [this](std::uint8_t type, std::span<std::uint8_t const> payload) {
+            events.push_back("A" + std::to_string(type) + ":" + hex(payload));
+         }};
    }
 };
 
@@ -90,15 +95,19 @@ std::vector<frame_case> frame_cases()
    return {
       {"message with padding", frame(0, 3, {1, 2, 3, 4, 5}), {"A3:0102030405"}},
       {"message without payload", frame(0, 0, {}), {"A0:"}},
-      {"message of exactly 16 bytes", frame(0, 6, counting_bytes(16, 0x10)),
+      {"message of exactly 16 bytes",
+       frame(0, 6, counting_bytes(16, 0x10)),
        {"A6:" + recorder::hex(counting_bytes(16, 0x10))}},
-      {"message of 17 bytes", frame(0, 8, counting_bytes(17, 0x20)),
+      {"message of 17 bytes",
+       frame(0, 8, counting_bytes(17, 0x20)),
        {"A8:" + recorder::hex(counting_bytes(17, 0x20))}},
-      {"message of 256 bytes", frame(0, 3, counting_bytes(256, 0)),
+      {"message of 256 bytes",
+       frame(0, 3, counting_bytes(256, 0)),
        {"A3:" + recorder::hex(counting_bytes(256, 0))}},
       {"dongle frame", frame(1, 0x7A, {1, 2, 3, 4, 5}), {"D:7a050102030405" + ee11}},
       {"dongle frame without payload", frame(1, 0x7A, {}), {"D:7a00"}},
-      {"dongle frame of 255 bytes", frame(1, 0x33, counting_bytes(255, 1)),
+      {"dongle frame of 255 bytes",
+       frame(1, 0x33, counting_bytes(255, 1)),
        {"D:33ff" + recorder::hex(counting_bytes(255, 1)) + "ee"}},
       {"route 2 is dropped", frame(2, 9, counting_bytes(20, 0)), {}},
       {"route 2 without payload is dropped", frame(2, 9, {}), {}},
@@ -184,22 +193,22 @@ TEST(server_stream, largest_message)
    bytes const next = frame(0, 4, {1});
    stream.insert(stream.end(), next.begin(), next.end());
 
-   for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{5},
-                           std::size_t{65538}, std::size_t{65539}, std::size_t{65540}, stream.size()}) {
+   for (std::size_t cut :
+        {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{65538},
+         std::size_t{65539}, std::size_t{65540}, stream.size()}) {
       SCOPED_TRACE(cut);
       std::size_t messages = 0;
       server_stream_state state;
-      server_stream_sink const sink{nullptr, [&](std::uint8_t type, std::span<std::uint8_t const> data) {
-                                       if (messages++ == 0) {
-                                          EXPECT_EQ(type, 3);
-                                          EXPECT_TRUE(std::equal(data.begin(), data.end(), payload.begin(),
-                                                                 payload.end()));
-                                       }
-                                       else {
-                                          EXPECT_EQ(type, 4);
-                                          EXPECT_EQ(bytes(data.begin(), data.end()), bytes{1});
-                                       }
-                                    }};
+      server_stream_sink const sink{
+         nullptr, [&](std::uint8_t type, std::span<std::uint8_t const> data) {
+            if (messages++ == 0) {
+               EXPECT_EQ(type, 3);
+               EXPECT_TRUE(std::equal(data.begin(), data.end(), payload.begin(), payload.end()));
+            } else {
+               EXPECT_EQ(type, 4);
+               EXPECT_EQ(bytes(data.begin(), data.end()), bytes{1});
+            }
+         }};
       feed_server_stream(state, stream.data(), cut, sink);
       feed_server_stream(state, stream.data() + cut, stream.size() - cut, sink);
       EXPECT_EQ(messages, 2u);

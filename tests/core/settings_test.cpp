@@ -15,8 +15,7 @@ namespace {
 using settings::values;
 using value_slot = std::optional<std::string> values::*;
 
-std::string const good_sha1 =
-   "0A:1B:2C:3D:4E:5F:60:71:82:93:A4:B5:C6:D7:E8:F9:00:11:22:33";
+std::string const good_sha1 = "0A:1B:2C:3D:4E:5F:60:71:82:93:A4:B5:C6:D7:E8:F9:00:11:22:33";
 std::string const host_253 = "127.0.0." + std::string(244, '0') + "1";
 
 // Twenty pairs of one hex digit, joined by ':'.

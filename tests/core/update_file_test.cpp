@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct temp_directory
-{
+struct temp_directory {
    fs::path path;
    temp_directory()
    {
@@ -48,18 +47,20 @@ bool write_update_file(std::string const& path, std::string const& bytes)
 
 struct stat lstat_of(std::string const& path)
 {
-   struct stat info{};
+   struct stat info {};
    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
    return info;
 }
 
-class update_file_test : public ::testing::Test
-{
+class update_file_test : public ::testing::Test {
 protected:
    temp_directory dir;
    std::string const target = dir / "Zovik-Wattlane";
    std::string const victim = dir / "victim";
-   std::string const bytes = std::string("\x7f" "ELF\0binary", 10) + std::string(100000, 'x');
+   std::string const bytes = std::string("\x7f"
+                                         "ELF\0binary",
+                                         10) +
+                             std::string(100000, 'x');
 
    void SetUp() override
    {
@@ -70,7 +71,7 @@ protected:
    void expect_victim_untouched()
    {
       EXPECT_EQ(read_file(victim), "precious");
-      struct stat info{};
+      struct stat info {};
       ASSERT_EQ(::stat(victim.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, 0600u);
    }
@@ -105,22 +106,19 @@ TEST_F(update_file_test, an_own_earlier_copy_is_replaced_by_a_fresh_file)
 
 TEST_F(update_file_test, a_link_or_a_foreign_file_at_the_name_is_refused)
 {
-   struct plant
-   {
+   struct plant {
       char const* what;
       void (*make)(std::string const& target, std::string const& victim);
    };
    plant const plants[] = {
       {"link to a file", [](auto& t, auto& v) { fs::create_symlink(v, t); }},
       {"dangling link", [](auto& t, auto& v) { fs::create_symlink(v + ".new", t); }},
-      {"link to a directory", [](auto& t, auto& v) {
-          fs::create_symlink(fs::path(v).parent_path(), t);
-       }},
+      {"link to a directory",
+       [](auto& t, auto& v) { fs::create_symlink(fs::path(v).parent_path(), t); }},
       {"directory", [](auto& t, auto&) { fs::create_directory(t); }},
       {"named pipe", [](auto& t, auto&) { ASSERT_EQ(::mkfifo(t.c_str(), 0666), 0); }},
    };
-   for (auto const& p : plants)
-   {
+   for (auto const& p : plants) {
       SCOPED_TRACE(p.what);
       p.make(target, victim);
       auto const before = lstat_of(target);
@@ -162,8 +160,7 @@ TEST_F(update_file_test, a_file_being_written_is_owner_only_and_executable_once_
 
 TEST_F(update_file_test, a_file_that_is_not_finished_is_removed)
 {
-   struct ending
-   {
+   struct ending {
       char const* what;
       void (*end)(std::unique_ptr<update_file_writer>& file);
    };
@@ -171,8 +168,7 @@ TEST_F(update_file_test, a_file_that_is_not_finished_is_removed)
       {"discarded", [](auto& file) { file->discard(); }},
       {"dropped", [](auto& file) { file.reset(); }},
    };
-   for (auto const& e : endings)
-   {
+   for (auto const& e : endings) {
       SCOPED_TRACE(e.what);
       auto file = std::make_unique<update_file_writer>(target);
       ASSERT_TRUE(file->open());

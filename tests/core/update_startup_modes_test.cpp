@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct temp_directory
-{
+struct temp_directory {
    fs::path path;
    temp_directory()
    {
@@ -60,15 +59,15 @@ int call_do_update(std::vector<std::string> args)
 
 long long elapsed_ms(std::chrono::steady_clock::time_point since)
 {
-   return std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - since).count();
+   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                since)
+      .count();
 }
 
 // The hand-over's pauses, shortened from a second for these tests.
 constexpr long long pause_ms = 200;
 
-class short_pauses : public ::testing::Environment
-{
+class short_pauses : public ::testing::Environment {
 public:
    void SetUp() override { set_handover_pause(std::chrono::milliseconds(pause_ms)); }
 };
@@ -79,8 +78,7 @@ template <class Condition>
 bool wait_until(Condition done)
 {
    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-   while (!done())
-   {
+   while (!done()) {
       if (std::chrono::steady_clock::now() > end)
          return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -102,17 +100,8 @@ TEST(startup_modes, anything_but_a_mode_and_a_path_starts_normally_and_touches_n
    temp_directory dir;
    std::string const file = make_file(dir / "file");
    std::vector<std::vector<std::string>> const cases{
-      {},
-      {"u"},
-      {"d"},
-      {"uu", file},
-      {"dd", file},
-      {"D", file},
-      {"U", file},
-      {"x", file},
-      {"", file},
-      {" d", file},
-      {"-d", file},
+      {},          {"u"},       {"d"},      {"uu", file}, {"dd", file}, {"D", file},
+      {"U", file}, {"x", file}, {"", file}, {" d", file}, {"-d", file},
    };
    for (auto const& args : cases)
       EXPECT_EQ(call_do_update(args), 0) << ::testing::PrintToString(args);
@@ -137,8 +126,7 @@ TEST(startup_modes, only_mode_u_with_a_path_is_the_installing_copy)
       {{"uu", "/opt/zwl/zovik-watt-lane"}, false},
       {{"U", "/opt/zwl/zovik-watt-lane"}, false},
    };
-   for (auto const& c : cases)
-   {
+   for (auto const& c : cases) {
       std::vector<std::string> args = c.args;
       args.insert(args.begin(), "zovik-watt-lane");
       std::vector<char*> argv;
@@ -211,8 +199,8 @@ TEST(startup_modes, failed_update_text_names_the_web_site)
 {
    ::setenv("ZWL_WEBSITE_URL", "https://vendor.example.net", 1);
    EXPECT_EQ(update_failed_text(),
-      "Update failed!\n\nPlease try again, or download the update manually from "
-      "https://vendor.example.net if the issue persists!");
+             "Update failed!\n\nPlease try again, or download the update manually from "
+             "https://vendor.example.net if the issue persists!");
    ::unsetenv("ZWL_WEBSITE_URL");
 }
 

@@ -123,7 +123,8 @@ TEST(dialog, cancel_runs_its_own_action)
 {
    fixture f;
    int ok = 0, cancel = 0;
-   auto dlg = dialog2(f.v, message("Sure?"), [&] { ++ok; }, [&] { ++cancel; });
+   auto dlg = dialog2(
+      f.v, message("Sure?"), [&] { ++ok; }, [&] { ++cancel; });
    f.v.add(dlg);
    elements_test::click(f.v, button_center(f.v, dlg, 0));
    EXPECT_EQ(ok, 0);
@@ -145,7 +146,8 @@ TEST(dialog, an_input_inside_gets_the_focus)
 {
    fixture f;
    auto [field, box] = input_box("");
-   auto dlg = dialog2(f.v, share(vtile(label("Question"), hmin_size(200, field))), [] {}, [] {});
+   auto dlg = dialog2(
+      f.v, share(vtile(label("Question"), hmin_size(200, field))), [] {}, [] {});
    f.v.add(dlg);
    elements_test::draw(f.v);
    elements_test::type(f.v, U"12.5");

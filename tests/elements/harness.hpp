@@ -2,8 +2,8 @@
 // sends synthetic pointer, key and text events, and runs the view's loop.
 #pragma once
 
-#include "tests/support/wait.hpp"
 #include "elements/elements.hpp"
+#include "tests/support/wait.hpp"
 
 #include <cairo.h>
 
@@ -20,8 +20,7 @@ namespace el = cycfi::elements;
 class rendering {
 public:
    explicit rendering(el::view& v)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                          int(v.size().x), int(v.size().y)))
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(v.size().x), int(v.size().y)))
    {
       cairo_t* cr = cairo_create(surface_);
       v.draw(cr);
@@ -55,8 +54,8 @@ private:
 
 inline void draw(el::view& v) { rendering r(v); }
 
-inline void press(el::view& v, el::point p,
-                  el::mouse_button::what which = el::mouse_button::left, int mods = 0)
+inline void press(el::view& v, el::point p, el::mouse_button::what which = el::mouse_button::left,
+                  int mods = 0)
 {
    el::mouse_button b;
    b.down = true;
@@ -67,8 +66,8 @@ inline void press(el::view& v, el::point p,
    v.click(b);
 }
 
-inline void release(el::view& v, el::point p,
-                    el::mouse_button::what which = el::mouse_button::left, int mods = 0)
+inline void release(el::view& v, el::point p, el::mouse_button::what which = el::mouse_button::left,
+                    int mods = 0)
 {
    el::mouse_button b;
    b.down = false;
@@ -79,8 +78,8 @@ inline void release(el::view& v, el::point p,
    v.click(b);
 }
 
-inline void click(el::view& v, el::point p,
-                  el::mouse_button::what which = el::mouse_button::left, int mods = 0)
+inline void click(el::view& v, el::point p, el::mouse_button::what which = el::mouse_button::left,
+                  int mods = 0)
 {
    press(v, p, which, mods);
    release(v, p, which, mods);

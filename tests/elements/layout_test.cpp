@@ -20,7 +20,8 @@ private:
    extent min_, max_;
 };
 
-std::shared_ptr<block> blk(float minw, float minh, float maxw = full_extent, float maxh = full_extent)
+std::shared_ptr<block> blk(float minw, float minh, float maxw = full_extent,
+                           float maxh = full_extent)
 {
    return std::make_shared<block>(extent{minw, minh}, extent{maxw, maxh});
 }
@@ -38,7 +39,7 @@ void expect_rect(rect r, rect want)
 TEST(layout, htile_shares_extra_space_within_maximums)
 {
    struct row {
-      float width;       // the view's width
+      float width;  // the view's width
       float a_min, a_max, b_min, b_max;
       float a_width, b_width;
    };
@@ -78,7 +79,7 @@ TEST(layout, vtile_limits_and_positions)
    v.content(share(std::move(tile)));
    v.layout();
    expect_rect(a->bounds, {0, 0, 200, 20});
-   expect_rect(b->bounds, {0, 20, 300, 80});    // only b can grow: 30 -> 60
+   expect_rect(b->bounds, {0, 20, 300, 80});  // only b can grow: 30 -> 60
    expect_rect(c->bounds, {0, 80, 100, 90});
 }
 
@@ -86,8 +87,8 @@ TEST(layout, margins_add_to_limits_and_inset_bounds)
 {
    auto a = blk(10, 10), b = blk(10, 10), c = blk(10, 10), d = blk(10, 10);
    view v({200, 400});
-   v.content(vtile(margin(rect{1, 2, 3, 4}, a), margin_top(5, b),
-                   hmargin(20, vsize(30, c)), margin_left(7, margin_bottom(3, d))));
+   v.content(vtile(margin(rect{1, 2, 3, 4}, a), margin_top(5, b), hmargin(20, vsize(30, c)),
+                   margin_left(7, margin_bottom(3, d))));
    v.layout();
    expect_rect(a->bounds, {1, 2, 197, a->bounds.bottom});
    EXPECT_FLOAT_EQ(b->bounds.left, 0);

@@ -12,7 +12,10 @@ namespace {
 class row_item : public element, public selectable {
 public:
    explicit row_item(std::string text) : text_(std::move(text)) {}
-   view_limits limits(basic_context const&) const override { return {{100, 25}, {full_extent, 25}}; }
+   view_limits limits(basic_context const&) const override
+   {
+      return {{100, 25}, {full_extent, 25}};
+   }
    bool is_selected() const override { return selected_; }
    void select(bool state) override { selected_ = state; }
 
@@ -25,7 +28,8 @@ std::shared_ptr<basic_cell_composer> counting_composer(std::size_t n, std::size_
 {
    return make_cell_composer(n, [&calls](std::size_t i) -> element_ptr {
       ++calls;
-      return share(margin({20, 0, 20, 0}, halign(0, vsize(25, row_item("row " + std::to_string(i))))));
+      return share(
+         margin({20, 0, 20, 0}, halign(0, vsize(25, row_item("row " + std::to_string(i))))));
    });
 }
 
@@ -35,7 +39,8 @@ TEST(list, a_long_list_composes_only_the_visible_rows)
 {
    std::size_t calls = 0;
    auto lst = std::make_shared<list>(counting_composer(100000, calls), true);
-   auto sc = std::make_shared<scroller_element<indirect<shared_element<list>>>>(hold(lst), no_hscroll);
+   auto sc =
+      std::make_shared<scroller_element<indirect<shared_element<list>>>>(hold(lst), no_hscroll);
    view v({400, 300});
    v.content(hold(sc));
    elements_test::draw(v);

@@ -27,7 +27,9 @@ rgb rgb_of(std::uint32_t pixel)
 // A colour painted over an opaque one, as cairo blends it.
 rgb over(color top, rgb under)
 {
-   auto mix = [&](float c, int u) { return int(std::lround(c * 255 * top.alpha + u * (1 - top.alpha))); };
+   auto mix = [&](float c, int u) {
+      return int(std::lround(c * 255 * top.alpha + u * (1 - top.alpha)));
+   };
    return {mix(top.red, under.r), mix(top.green, under.g), mix(top.blue, under.b)};
 }
 
@@ -37,8 +39,8 @@ rgb const dimmed = over(rgba(0, 0, 0, 0.35f), background);
 
 ::testing::AssertionResult near(rgb actual, rgb expected, int tolerance = 3)
 {
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
+   if (std::abs(actual.r - expected.r) <= tolerance &&
+       std::abs(actual.g - expected.g) <= tolerance && std::abs(actual.b - expected.b) <= tolerance)
       return ::testing::AssertionSuccess();
    return ::testing::AssertionFailure()
           << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near ("
@@ -110,10 +112,11 @@ TEST(render, a_dialog_covers_the_page_with_its_panel_and_shows_its_message_and_o
 {
    view v({660, 500});
    v.content(box_element(get_theme().background_color));
-   auto message = std::make_shared<probe<basic_label>>(
-      "Do you want to install the new version now?", font_descr{"Open Sans", 14},
-      rgb8(220, 220, 220));
-   v.add(dialog1(v, message, [] {}, "OK", rgba(0, 0, 1, 0.4f)));
+   auto message =
+      std::make_shared<probe<basic_label>>("Do you want to install the new version now?",
+                                           font_descr{"Open Sans", 14}, rgb8(220, 220, 220));
+   v.add(dialog1(
+      v, message, [] {}, "OK", rgba(0, 0, 1, 0.4f)));
    elements_test::rendering r(v);
 
    rect m = message->drawn;

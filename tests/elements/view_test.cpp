@@ -76,9 +76,9 @@ TEST(busy_bar, animates_while_busy_and_stops_when_idle)
 {
    view v({300, 40});
    using bar_type = basic_status_bar<rbox_element, rbox_element, busy_bar_base>;
-   auto bar = std::make_shared<bar_type>(rbox_element(rgba(0, 0, 0, 1), 4),
-                                         rbox_element(rgba(65 / 255.f, 105 / 255.f, 225 / 255.f, 0.4f), 4),
-                                         0.0, 0.0);
+   auto bar = std::make_shared<bar_type>(
+      rbox_element(rgba(0, 0, 0, 1), 4),
+      rbox_element(rgba(65 / 255.f, 105 / 255.f, 225 / 255.f, 0.4f), 4), 0.0, 0.0);
    v.content(margin(5, vsize(25, hold(bar))));
    EXPECT_EQ(bar->value(), 0);
    EXPECT_FALSE(bar->is_animating());

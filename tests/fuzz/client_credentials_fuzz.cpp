@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
          auto const der = cert.BER_encode();
          require(decode_client_certificate(der) == cert);
       }
-   }
-   catch (std::exception const&) {
+   } catch (std::exception const&) {
       // Refused: the session that asked for it fails, nothing more.
    }
    return 0;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/message_readers.hpp"
 #include "tests/fuzz/require.hpp"
+#include "ui/message_readers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

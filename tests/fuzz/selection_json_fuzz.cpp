@@ -2,8 +2,8 @@
 // JSON) read into the dialog's texts, menu and answers.
 #include <cstdlib>
 
-#include "ui/message_readers.hpp"
 #include "tests/fuzz/require.hpp"
+#include "ui/message_readers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -27,16 +27,15 @@ frames parse(std::uint8_t const* data, std::size_t size, std::size_t step, int w
    frames out;
    server_stream_state state;
    state.buffer.swap(spare[which]);
-   server_stream_sink const sink{
-      [&](std::span<std::uint8_t const> report) {
-         // A report is type, length byte, then the padded payload.
-         require(report.size() >= 2 && (report.size() - 2) % 16 == 0);
-         out.push_back("r" + std::string(report.begin(), report.end()));
-      },
-      [&](std::uint8_t type, std::span<std::uint8_t const> payload) {
-         out.push_back("m" + std::string(1, static_cast<char>(type)) +
-                       std::string(payload.begin(), payload.end()));
-      }};
+   server_stream_sink const sink{[&](std::span<std::uint8_t const> report) {
+                                    // A report is type, length byte, then the padded payload.
+                                    require(report.size() >= 2 && (report.size() - 2) % 16 == 0);
+                                    out.push_back("r" + std::string(report.begin(), report.end()));
+                                 },
+                                 [&](std::uint8_t type, std::span<std::uint8_t const> payload) {
+                                    out.push_back("m" + std::string(1, static_cast<char>(type)) +
+                                                  std::string(payload.begin(), payload.end()));
+                                 }};
    for (std::size_t at = 0; at < size; at += step)
       feed_server_stream(state, data + at, std::min(step, size - at), sink);
    state.buffer.swap(spare[which]);

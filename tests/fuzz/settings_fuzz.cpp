@@ -22,19 +22,18 @@ using settings::values;
 using slot = std::optional<std::string> values::*;
 
 constexpr slot slots[] = {
-   &values::server_host, &values::server_port,    &values::client_cert, &values::client_key,
-   &values::server_subject, &values::server_sha1, &values::update_url,  &values::website_url,
-   &values::support_mail, &values::permissions_url,
+   &values::server_host,    &values::server_port,     &values::client_cert, &values::client_key,
+   &values::server_subject, &values::server_sha1,     &values::update_url,  &values::website_url,
+   &values::support_mail,   &values::permissions_url,
 };
 
 constexpr char const* slot_names[] = {
-   "ZWL_SERVER_HOST", "ZWL_SERVER_PORT", "ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY",
-   "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1", "ZWL_UPDATE_URL", "ZWL_WEBSITE_URL",
-   "ZWL_SUPPORT_MAIL", "ZWL_PERMISSIONS_URL",
+   "ZWL_SERVER_HOST",    "ZWL_SERVER_PORT",     "ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY",
+   "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1",     "ZWL_UPDATE_URL",  "ZWL_WEBSITE_URL",
+   "ZWL_SUPPORT_MAIL",   "ZWL_PERMISSIONS_URL",
 };
 
 constexpr std::size_t slot_count = sizeof slots / sizeof slots[0];
-
 
 // A second reading of the port rule, written differently from the parser.
 std::optional<unsigned long> reference_port(std::string const& text)
@@ -111,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
       for (std::size_t j = 0; j < i; ++j)
          require(result.refused[j].variable != result.refused[i].variable);
       std::string const line = settings::refusal_line(result.refused[i]);
-      require(line.find('\n') == std::string::npos && line.find(result.refused[i].variable) != std::string::npos);
+      require(line.find('\n') == std::string::npos &&
+              line.find(result.refused[i].variable) != std::string::npos);
    }
 
    auto const& host = given.server_host;
@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
    auto const& update = given.update_url;
    if (update)
-      require(refused(result, "ZWL_UPDATE_URL")
-              == !(update->size() > 8 && update->compare(0, 8, "https://") == 0));
+      require(refused(result, "ZWL_UPDATE_URL") ==
+              !(update->size() > 8 && update->compare(0, 8, "https://") == 0));
 
    for (std::size_t s = 7; s < slot_count; ++s) {  // the three links
       auto const& link = given.*slots[s];

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/message_readers.hpp"
 #include "tests/fuzz/require.hpp"
+#include "ui/message_readers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {

@@ -16,7 +16,8 @@ namespace {
 using namespace host_test;
 
 // Sends the close request a window manager would send.
-void send_delete_request(Window w) {
+void send_delete_request(Window w)
+{
    x_connection x;
    XEvent e{};
    e.xclient.type = ClientMessage;
@@ -29,7 +30,8 @@ void send_delete_request(Window w) {
    XSync(x.get(), False);
 }
 
-bool x_window_exists(Window w) {
+bool x_window_exists(Window w)
+{
    x_connection x;
    XWindowAttributes attributes;
    // A destroyed window fails the request; this connection's error goes to
@@ -37,7 +39,8 @@ bool x_window_exists(Window w) {
    return XGetWindowAttributes(x.get(), w, &attributes) != 0;
 }
 
-TEST(close, a_delete_request_closes_only_its_window) {
+TEST(close, a_delete_request_closes_only_its_window)
+{
    app the_app("close");
    window first("first", 15, {720, 420, 120, 80});
    window second("second", 15, {860, 420, 120, 80});
@@ -96,12 +99,13 @@ TEST(close, a_delete_request_closes_only_its_window) {
    first_view.apply_size_limits({{10, 10}, {20, 20}});
    EXPECT_EQ(first_view.draws(), draws);
    EXPECT_EQ(first_view.size().x, 0);
-   EXPECT_EQ(first.size().x, 0);  // its X window is gone
+   EXPECT_EQ(first.size().x, 0);   // its X window is gone
    close_view_window(first_view);  // a second close does nothing
    EXPECT_EQ(closes.load(), 1);
 }
 
-TEST(close, closing_the_hovered_window_clears_the_hover) {
+TEST(close, closing_the_hovered_window_clears_the_hover)
+{
    window win("hovered", 15, {40, 560, 120, 80});
    recording_view view(win);
    XEvent enter{};
@@ -116,7 +120,8 @@ TEST(close, closing_the_hovered_window_clears_the_hover) {
    EXPECT_EQ(hovered_view, nullptr);
 }
 
-TEST(close, the_close_handler_may_destroy_the_view_and_the_window) {
+TEST(close, the_close_handler_may_destroy_the_view_and_the_window)
+{
    app the_app("close");
    auto win = std::make_unique<window>("owned", 15, rect{720, 520, 120, 80});
    auto view = std::make_unique<recording_view>(*win);
@@ -137,7 +142,8 @@ TEST(close, the_close_handler_may_destroy_the_view_and_the_window) {
    EXPECT_EQ(window_registry().count(id), 0u);
 }
 
-TEST(close, a_view_destroyed_with_its_window_open_leaves_the_registry) {
+TEST(close, a_view_destroyed_with_its_window_open_leaves_the_registry)
+{
    app the_app("close");
    window win("orphan", 15, {860, 520, 120, 80});
    Window id = x_window_of(win);
@@ -168,7 +174,8 @@ TEST(close, a_view_destroyed_with_its_window_open_leaves_the_registry) {
    EXPECT_EQ(window_registry().at(id), &witness);
 }
 
-TEST(close, a_window_object_destroyed_before_its_view_is_not_called_on_close) {
+TEST(close, a_window_object_destroyed_before_its_view_is_not_called_on_close)
+{
    app the_app("close");
    auto win = std::make_unique<window>("gone", 15, rect{720, 620, 120, 80});
    recording_view view(*win);

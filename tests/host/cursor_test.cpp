@@ -19,7 +19,8 @@ constexpr unsigned ibeam_glyph = static_cast<unsigned>(cursor_type::ibeam);
 
 // How many cursors the server holds for the client that owns `resource`,
 // asked over a connection of the test's own; -1 when it cannot tell.
-long server_cursors_of(XID resource) {
+long server_cursors_of(XID resource)
+{
    x_connection x;
    int event_base, error_base;
    if (!x.get() || !XResQueryExtension(x.get(), &event_base, &error_base))
@@ -37,7 +38,8 @@ long server_cursors_of(XID resource) {
    return cursors;
 }
 
-TEST(cursors, shape_changes_over_a_view_create_no_more_cursors) {
+TEST(cursors, shape_changes_over_a_view_create_no_more_cursors)
+{
    Display* display = process_display();
    ASSERT_NE(display, nullptr);
    window win("cursors", 15, {300, 560, 120, 60});
@@ -66,7 +68,8 @@ TEST(cursors, shape_changes_over_a_view_create_no_more_cursors) {
    hovered_view = nullptr;
 }
 
-TEST(cursors, one_cursor_per_shape_and_connection_freed_with_it) {
+TEST(cursors, one_cursor_per_shape_and_connection_freed_with_it)
+{
    Display* display = XOpenDisplay(nullptr);
    ASSERT_NE(display, nullptr);
    Cursor arrow = shape_cursor(display, arrow_glyph);

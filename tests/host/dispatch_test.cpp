@@ -22,7 +22,8 @@ protected:
    Display* display = process_display();
    Window xw = x_window_of(win);
 
-   XEvent button(int type, unsigned button_number, std::uint32_t time, unsigned state = 0) {
+   XEvent button(int type, unsigned button_number, std::uint32_t time, unsigned state = 0)
+   {
       XEvent e{};
       e.xbutton.type = type;
       e.xbutton.window = xw;
@@ -35,7 +36,8 @@ protected:
       return e;
    }
 
-   XEvent key(int type, KeySym sym, unsigned state = 0) {
+   XEvent key(int type, KeySym sym, unsigned state = 0)
+   {
       XEvent e{};
       e.xkey.type = type;
       e.xkey.window = xw;
@@ -48,13 +50,15 @@ protected:
    }
 
    // Real events always name their display; the input-method filter reads it.
-   void send(XEvent e) {
+   void send(XEvent e)
+   {
       e.xany.display = display;
       dispatch_event(e);
    }
 };
 
-TEST_F(dispatch, click_count_runs_over_presses_and_releases_within_399_ms) {
+TEST_F(dispatch, click_count_runs_over_presses_and_releases_within_399_ms)
+{
    struct step {
       int type;
       std::uint32_t time;
@@ -66,7 +70,9 @@ TEST_F(dispatch, click_count_runs_over_presses_and_releases_within_399_ms) {
    } const cases[] = {
       {"lone click", {{ButtonPress, 1000, 1}, {ButtonRelease, 1100, 2}}},
       {"double click",
-       {{ButtonPress, 1000, 1}, {ButtonRelease, 1080, 2}, {ButtonPress, 1200, 3},
+       {{ButtonPress, 1000, 1},
+        {ButtonRelease, 1080, 2},
+        {ButtonPress, 1200, 3},
         {ButtonRelease, 1280, 4}}},
       {"399 ms continues", {{ButtonPress, 1000, 1}, {ButtonPress, 1399, 2}}},
       {"400 ms starts again", {{ButtonPress, 1000, 1}, {ButtonPress, 1400, 1}}},
@@ -89,7 +95,8 @@ TEST_F(dispatch, click_count_runs_over_presses_and_releases_within_399_ms) {
    }
 }
 
-TEST_F(dispatch, buttons_map_to_left_middle_and_right_with_no_modifiers) {
+TEST_F(dispatch, buttons_map_to_left_middle_and_right_with_no_modifiers)
+{
    int const expected[] = {0, 1, 2, 2, 2, 2, 2};  // X buttons 1 to 7; the wheel is "right"
    std::uint32_t time = 5000;
    for (unsigned b = 1; b <= 7; ++b) {
@@ -109,7 +116,8 @@ TEST_F(dispatch, buttons_map_to_left_middle_and_right_with_no_modifiers) {
    }
 }
 
-TEST_F(dispatch, motion_drags_only_with_buttons_one_to_three_held) {
+TEST_F(dispatch, motion_drags_only_with_buttons_one_to_three_held)
+{
    struct motion_case {
       unsigned state;
       char const* what;
@@ -149,7 +157,8 @@ TEST_F(dispatch, motion_drags_only_with_buttons_one_to_three_held) {
    }
 }
 
-TEST_F(dispatch, crossing_sets_the_hovered_view_and_cursor_shapes_follow_it) {
+TEST_F(dispatch, crossing_sets_the_hovered_view_and_cursor_shapes_follow_it)
+{
    XEvent enter{};
    enter.xcrossing.type = EnterNotify;
    enter.xcrossing.window = xw;
@@ -184,7 +193,8 @@ TEST_F(dispatch, crossing_sets_the_hovered_view_and_cursor_shapes_follow_it) {
    EXPECT_EQ(view.host()->cursor_shape, static_cast<unsigned>(XC_left_ptr));
 }
 
-TEST_F(dispatch, focus_changes_reach_the_view) {
+TEST_F(dispatch, focus_changes_reach_the_view)
+{
    XEvent e{};
    e.xfocus.type = FocusIn;
    e.xfocus.window = xw;
@@ -197,7 +207,8 @@ TEST_F(dispatch, focus_changes_reach_the_view) {
    EXPECT_EQ(got[1].detail, 0);
 }
 
-TEST_F(dispatch, every_event_for_the_view_is_followed_by_its_poll) {
+TEST_F(dispatch, every_event_for_the_view_is_followed_by_its_poll)
+{
    auto polls = [&] { return view.poll_times().size(); };
    std::size_t before = polls();
    XEvent ignored{};
@@ -225,7 +236,8 @@ TEST_F(dispatch, every_event_for_the_view_is_followed_by_its_poll) {
    EXPECT_EQ(polls(), before + 2);
 }
 
-TEST_F(dispatch, keys_press_repeat_release_and_text) {
+TEST_F(dispatch, keys_press_repeat_release_and_text)
+{
    send(key(KeyPress, XK_a));
    send(key(KeyPress, XK_a));  // no release in between: a repeat
    send(key(KeyRelease, XK_a));
@@ -235,7 +247,8 @@ TEST_F(dispatch, keys_press_repeat_release_and_text) {
              "text 97 0 0; key 65 1 0; text 97 0 0; key 65 2 0; key 65 0 0; ");
 }
 
-TEST_F(dispatch, keys_from_the_table_with_their_text) {
+TEST_F(dispatch, keys_from_the_table_with_their_text)
+{
    struct key_case {
       KeySym sym;
       unsigned state;
@@ -261,7 +274,8 @@ TEST_F(dispatch, keys_from_the_table_with_their_text) {
    }
 }
 
-TEST_F(dispatch, shifted_digit_presses_unknown_and_its_release_is_lost) {
+TEST_F(dispatch, shifted_digit_presses_unknown_and_its_release_is_lost)
+{
    send(key(KeyPress, XK_1, ShiftMask));
    send(key(KeyRelease, XK_1, ShiftMask));
    // The press maps "exclam" to the unknown code; the release maps the
@@ -273,7 +287,8 @@ TEST_F(dispatch, shifted_digit_presses_unknown_and_its_release_is_lost) {
    EXPECT_EQ(describe(view.events()), "text 64 0 1; key -1 2 1; ");
 }
 
-TEST_F(dispatch, expose_redraws_the_whole_view) {
+TEST_F(dispatch, expose_redraws_the_whole_view)
+{
    int before = view.draws();
    XEvent e{};
    e.xexpose.type = Expose;

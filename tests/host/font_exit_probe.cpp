@@ -17,7 +17,8 @@ extern "C" {
 FT_Error __real_FT_Done_Face(FT_Face face);
 FT_Error __real_FT_Done_FreeType(FT_Library library);
 
-FT_Error __wrap_FT_Done_Face(FT_Face face) {
+FT_Error __wrap_FT_Done_Face(FT_Face face)
+{
    if (library_closed)
       std::printf("face closed after the library\n");
    else
@@ -25,7 +26,8 @@ FT_Error __wrap_FT_Done_Face(FT_Face face) {
    return __real_FT_Done_Face(face);
 }
 
-FT_Error __wrap_FT_Done_FreeType(FT_Library library) {
+FT_Error __wrap_FT_Done_FreeType(FT_Library library)
+{
    std::printf("faces closed before the library: %d\n", faces_closed);
    std::fflush(stdout);
    library_closed = true;
@@ -33,9 +35,10 @@ FT_Error __wrap_FT_Done_FreeType(FT_Library library) {
 }
 }
 
-int main() {
-   bool loaded = cycfi::elements::load_font({"Roboto"}) &&
-                 cycfi::elements::load_font({"DejaVu Sans", 12, 70});
+int main()
+{
+   bool loaded =
+      cycfi::elements::load_font({"Roboto"}) && cycfi::elements::load_font({"DejaVu Sans", 12, 70});
    std::printf(loaded ? "loaded\n" : "not loaded\n");
    std::fflush(stdout);
    return 0;

@@ -19,13 +19,15 @@ struct face_info {
    bool operator==(face_info const&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, face_info const& info) {
+std::ostream& operator<<(std::ostream& out, face_info const& info)
+{
    return out << info.family << " / " << info.style;
 }
 
 // The FreeType face behind a cairo face, through a scaled font.
 template <typename Fn>
-auto with_ft_face(cairo_font_face_t* face, Fn fn) {
+auto with_ft_face(cairo_font_face_t* face, Fn fn)
+{
    cairo_matrix_t size, ctm;
    cairo_matrix_init_scale(&size, 12, 12);
    cairo_matrix_init_identity(&ctm);
@@ -39,13 +41,15 @@ auto with_ft_face(cairo_font_face_t* face, Fn fn) {
    return result;
 }
 
-face_info info_of(loaded_font const& font) {
+face_info info_of(loaded_font const& font)
+{
    return with_ft_face(font.face(), [](FT_Face ft) {
       return face_info{ft ? ft->family_name : "", ft ? ft->style_name : ""};
    });
 }
 
-TEST(font_loader, an_embedded_family_has_one_cached_face_whatever_the_weight) {
+TEST(font_loader, an_embedded_family_has_one_cached_face_whatever_the_weight)
+{
    loaded_font regular = load_font({"Open Sans", 14});
    ASSERT_TRUE(regular);
    EXPECT_EQ(regular.size(), 14);
@@ -62,14 +66,15 @@ TEST(font_loader, an_embedded_family_has_one_cached_face_whatever_the_weight) {
    EXPECT_EQ(info_of(regular), (face_info{"Open Sans", "Regular"}));
 }
 
-TEST(font_loader, the_three_embedded_families) {
+TEST(font_loader, the_three_embedded_families)
+{
    EXPECT_EQ(info_of(load_font({"Roboto", 15, 50})), (face_info{"Roboto", "Regular"}));
    EXPECT_EQ(info_of(load_font({"Open Sans"})), (face_info{"Open Sans", "Regular"}));
-   EXPECT_EQ(info_of(load_font({"elements_basic", 16})),
-             (face_info{"elements_basic", "Regular"}));
+   EXPECT_EQ(info_of(load_font({"elements_basic", 16})), (face_info{"elements_basic", "Regular"}));
 }
 
-TEST(font_loader, the_icon_font_has_the_icons_where_the_toolkit_draws_them) {
+TEST(font_loader, the_icon_font_has_the_icons_where_the_toolkit_draws_them)
+{
    loaded_font icons = load_font({"elements_basic", 16});
    ASSERT_TRUE(icons);
    for (unsigned long code : {0xE807ul, 0xE849ul, 0xE84Bul, 0xE84Cul, 0xF256ul})
@@ -81,7 +86,8 @@ TEST(font_loader, the_icon_font_has_the_icons_where_the_toolkit_draws_them) {
              0u);
 }
 
-TEST(font_loader, a_family_list_is_never_embedded) {
+TEST(font_loader, a_family_list_is_never_embedded)
+{
    // "Roboto" alone would be the embedded face for any weight; in a list it
    // goes to fontconfig, which has Roboto Bold for weight 70.
    loaded_font embedded = load_font({"Roboto", 15, 70});
@@ -92,7 +98,8 @@ TEST(font_loader, a_family_list_is_never_embedded) {
    EXPECT_EQ(info_of(embedded), (face_info{"Roboto", "Regular"}));
 }
 
-TEST(font_loader, system_families_by_weight_and_slant) {
+TEST(font_loader, system_families_by_weight_and_slant)
+{
    struct system_case {
       font_request request;
       face_info expected;
@@ -112,18 +119,22 @@ TEST(font_loader, system_families_by_weight_and_slant) {
       EXPECT_EQ(info_of(font), c.expected) << c.request.families;
    }
    // Cached by full name: the same request gives the same face.
-   EXPECT_EQ(load_font({"DejaVu Sans", 12, 70}).face(), load_font({"\"DejaVu Sans\"", 9, 71}).face());
+   EXPECT_EQ(load_font({"DejaVu Sans", 12, 70}).face(),
+             load_font({"\"DejaVu Sans\"", 9, 71}).face());
 }
 
-TEST(font_loader, unknown_families_give_a_font_without_a_face) {
-   for (char const* families : {"", "No Such Family", "\tDejaVu Sans", "DejaVu", ",", "Roboto Mon"}) {
+TEST(font_loader, unknown_families_give_a_font_without_a_face)
+{
+   for (char const* families :
+        {"", "No Such Family", "\tDejaVu Sans", "DejaVu", ",", "Roboto Mon"}) {
       loaded_font font = load_font({families, 17});
       EXPECT_FALSE(font) << "[" << families << "]";
       EXPECT_EQ(font.size(), 17) << families;
    }
 }
 
-TEST(font_loader, system_and_embedded_faces_share_one_cache) {
+TEST(font_loader, system_and_embedded_faces_share_one_cache)
+{
    // The installed Roboto Regular's full name is "Roboto": once the embedded
    // Roboto is cached under that text, the system look-up gets it too.
    loaded_font embedded = load_font({"Roboto"});
@@ -131,7 +142,8 @@ TEST(font_loader, system_and_embedded_faces_share_one_cache) {
    EXPECT_EQ(system.face(), embedded.face());
 }
 
-TEST(font_loader, any_thread_may_load) {
+TEST(font_loader, any_thread_may_load)
+{
    loaded_font expected_open = load_font({"Open Sans"});
    loaded_font expected_dejavu = load_font({"DejaVu Sans", 12, 70});
    std::vector<std::thread> threads;

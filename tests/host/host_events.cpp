@@ -13,7 +13,8 @@ namespace {
 
 using namespace cycfi::elements;
 
-char const* action_name(key_action a) {
+char const* action_name(key_action a)
+{
    switch (a) {
       case key_action::release: return "release";
       case key_action::press: return "press";
@@ -22,27 +23,36 @@ char const* action_name(key_action a) {
    }
 }
 
-char const* button_name(mouse_button::what b) {
+char const* button_name(mouse_button::what b)
+{
    static char const* const names[] = {"left", "middle", "right"};
    return names[static_cast<int>(b)];
 }
 
-char const* tracking_name(cursor_tracking t) {
+char const* tracking_name(cursor_tracking t)
+{
    static char const* const names[] = {"entering", "hovering", "leaving"};
    return names[static_cast<int>(t)];
 }
 
-std::string modifier_names(int m) {
+std::string modifier_names(int m)
+{
    std::string s;
-   if (m & mod_shift) s += " shift";
-   if (m & mod_control) s += " control";
-   if (m & mod_alt) s += " alt";
-   if (m & mod_super) s += " super";
-   if (m & mod_action) s += " action";
+   if (m & mod_shift)
+      s += " shift";
+   if (m & mod_control)
+      s += " control";
+   if (m & mod_alt)
+      s += " alt";
+   if (m & mod_super)
+      s += " super";
+   if (m & mod_action)
+      s += " action";
    return s.empty() ? " none" : s;
 }
 
-std::string utf8(char32_t c) {
+std::string utf8(char32_t c)
+{
    std::string s;
    if (c < 0x80) {
       s += char(c);
@@ -66,7 +76,8 @@ class printing_view final : public base_view {
 public:
    explicit printing_view(window& win) : base_view(win), font_(load_font({"Open Sans", 16})) {}
 
-   void draw(cairo_t* cr) override {
+   void draw(cairo_t* cr) override
+   {
       extent s = size();
       std::printf("draw %gx%g\n", s.x, s.y);
       cairo_set_source_rgb(cr, 35 / 255.0, 35 / 255.0, 37 / 255.0);
@@ -81,24 +92,29 @@ public:
          cairo_show_text(cr, "every call the view gets is printed.");
       }
    }
-   void click(mouse_button const& b) override {
+   void click(mouse_button const& b) override
+   {
       std::printf("click %s %s count %d at %g,%g\n", button_name(b.state), b.down ? "down" : "up",
                   b.num_clicks, b.pos.x, b.pos.y);
    }
-   void drag(mouse_button const& b) override {
+   void drag(mouse_button const& b) override
+   {
       std::printf("drag %s at %g,%g\n", button_name(b.state), b.pos.x, b.pos.y);
    }
-   void cursor(point p, cursor_tracking t) override {
+   void cursor(point p, cursor_tracking t) override
+   {
       std::printf("cursor %s at %g,%g\n", tracking_name(t), p.x, p.y);
       // The I-beam over the right half shows the cursor shapes at work.
       set_cursor(p.x > size().x / 2 ? cursor_type::ibeam : cursor_type::arrow);
    }
-   bool key(key_info const& k) override {
+   bool key(key_info const& k) override
+   {
       std::printf("key %d %s modifiers%s\n", static_cast<int>(k.key), action_name(k.action),
                   modifier_names(k.modifiers).c_str());
       return true;
    }
-   bool text(text_info const& t) override {
+   bool text(text_info const& t) override
+   {
       std::printf("text U+%04X \"%s\" modifiers%s\n", static_cast<unsigned>(t.codepoint),
                   utf8(t.codepoint).c_str(), modifier_names(t.modifiers).c_str());
       return true;
@@ -113,7 +129,8 @@ private:
 
 }  // namespace
 
-int main() {
+int main()
+{
    app the_app("host events");
    window win(the_app.name(), 15, {20, 20, 480, 160});
    win.on_close = [&] {

@@ -23,7 +23,8 @@ struct key_window {
    explicit key_window(float top) : win("keys", 15, {300, top, 200, 80}) {}
 
    // Sends the keys and waits until `count` calls arrived (or 3 s passed).
-   std::string type(std::vector<std::string> keys, std::size_t count) {
+   std::string type(std::vector<std::string> keys, std::size_t count)
+   {
       std::vector<std::string> args{"key", "--window", std::to_string(x_window_of(win))};
       args.insert(args.end(), keys.begin(), keys.end());
       EXPECT_EQ(xdotool(args), 0);
@@ -34,7 +35,8 @@ struct key_window {
       return result;
    }
 
-   void run(std::function<void()> scenario) {
+   void run(std::function<void()> scenario)
+   {
       run_loop_with(the_app, [&] {
          ASSERT_TRUE(wait_mapped(x_window_of(win)));
          scenario();
@@ -42,7 +44,8 @@ struct key_window {
    }
 };
 
-TEST(keys, input_context_follows_the_input_method_setting) {
+TEST(keys, input_context_follows_the_input_method_setting)
+{
    key_window w(40);
    char const* modifiers = std::getenv("XMODIFIERS");
    bool missing_method = modifiers && std::strcmp(modifiers, "@im=ibus") == 0;
@@ -51,7 +54,8 @@ TEST(keys, input_context_follows_the_input_method_setting) {
    EXPECT_EQ(w.view.host()->input_context == nullptr, missing_method);
 }
 
-TEST(keys, keys_from_the_table_arrive_with_their_text) {
+TEST(keys, keys_from_the_table_arrive_with_their_text)
+{
    key_window w(160);
    w.run([&] {
       struct key_case {
@@ -82,7 +86,8 @@ TEST(keys, keys_from_the_table_arrive_with_their_text) {
    });
 }
 
-TEST(keys, shift_and_control_combinations) {
+TEST(keys, shift_and_control_combinations)
+{
    key_window w(280);
    w.run([&] {
       // Shift itself is a key (340); Shift+a gives the text "A" and code 65
@@ -97,11 +102,11 @@ TEST(keys, shift_and_control_combinations) {
    });
 }
 
-TEST(keys, characters_beyond_ascii_arrive_whatever_the_locale) {
+TEST(keys, characters_beyond_ascii_arrive_whatever_the_locale)
+{
    // This process never sets its locale: it runs in "C", where a lookup
    // through the locale's character set would lose these characters.
-   add_keys({0xE4 /* adiaeresis */, 0xB0 /* degree */, 0xDF /* ssharp */,
-             0x100263A /* U263A */});
+   add_keys({0xE4 /* adiaeresis */, 0xB0 /* degree */, 0xDF /* ssharp */, 0x100263A /* U263A */});
    key_window w(520);
    w.run([&] {
       struct key_case {
@@ -118,7 +123,8 @@ TEST(keys, characters_beyond_ascii_arrive_whatever_the_locale) {
    });
 }
 
-TEST(keys, a_second_press_without_release_is_a_repeat) {
+TEST(keys, a_second_press_without_release_is_a_repeat)
+{
    key_window w(400);
    w.run([&] {
       std::string id = std::to_string(x_window_of(w.win));

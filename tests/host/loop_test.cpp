@@ -23,12 +23,14 @@ class posting_view : public recording_view {
 public:
    using recording_view::recording_view;
 
-   void post(std::function<void()> work) {
+   void post(std::function<void()> work)
+   {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(work));
    }
 
-   void poll() override {
+   void poll() override
+   {
       recording_view::poll();
       std::deque<std::function<void()>> ready;
       {
@@ -44,7 +46,8 @@ private:
    std::deque<std::function<void()>> queue_;
 };
 
-TEST(loop, views_are_polled_about_every_50_ms_without_events) {
+TEST(loop, views_are_polled_about_every_50_ms_without_events)
+{
    app the_app("loop");
    window first("quiet", 15, {300, 600, 100, 60});
    window second("quiet", 15, {420, 600, 100, 60});
@@ -81,7 +84,8 @@ TEST(loop, views_are_polled_about_every_50_ms_without_events) {
    }
 }
 
-TEST(loop, posted_work_runs_within_about_50_ms) {
+TEST(loop, posted_work_runs_within_about_50_ms)
+{
    app the_app("loop");
    window win("posting", 15, {300, 700, 100, 60});
    posting_view view(win);
@@ -103,7 +107,8 @@ TEST(loop, posted_work_runs_within_about_50_ms) {
              << delays.back() << " ms\n";
 }
 
-TEST(loop, stop_from_another_thread_ends_run_promptly) {
+TEST(loop, stop_from_another_thread_ends_run_promptly)
+{
    app the_app("loop");
    window win("stop", 15, {420, 700, 100, 60});
    recording_view view(win);
@@ -125,7 +130,8 @@ TEST(loop, stop_from_another_thread_ends_run_promptly) {
    EXPECT_GE(late, 0);
 }
 
-TEST(loop, the_main_window_close_handler_stops_the_loop) {
+TEST(loop, the_main_window_close_handler_stops_the_loop)
+{
    app the_app("loop");
    window win("main", 15, {300, 800, 100, 60});
    recording_view view(win);

@@ -2,7 +2,8 @@
 // and abort.
 #include "host/window.hpp"
 
-int main() {
+int main()
+{
    cycfi::elements::window win("probe", 15, {20, 20, 660, 500});
    return 0;
 }

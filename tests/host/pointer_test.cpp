@@ -17,9 +17,11 @@ struct pointer_window {
    std::string id;
 
    explicit pointer_window(float top)
-    : win("pointer", 15, {1000, top, 200, 100}), id(std::to_string(x_window_of(win))) {}
+      : win("pointer", 15, {1000, top, 200, 100}), id(std::to_string(x_window_of(win)))
+   {}
 
-   void run(std::function<void()> scenario) {
+   void run(std::function<void()> scenario)
+   {
       run_loop_with(the_app, [&] {
          ASSERT_TRUE(wait_mapped(x_window_of(win)));
          scenario();
@@ -28,7 +30,8 @@ struct pointer_window {
 
    // Puts the pointer at a window position with this window on top, then
    // forgets what that produced.
-   bool enter_at(int x, int y) {
+   bool enter_at(int x, int y)
+   {
       xdotool({"windowraise", id});
       bool ok = move_pointer(x_window_of(win), x, y);
       std::this_thread::sleep_for(60ms);
@@ -38,7 +41,8 @@ struct pointer_window {
 
    // Runs xdotool and returns the calls of one kind once `count` arrived.
    std::vector<received> act(std::vector<std::string> args, std::string const& what,
-                             std::size_t count) {
+                             std::size_t count)
+   {
       EXPECT_EQ(xdotool(args), 0);
       wait_until([&] { return view.events(what).size() >= count; });
       std::this_thread::sleep_for(60ms);
@@ -47,21 +51,24 @@ struct pointer_window {
 };
 
 // Tries an action up to three times; true when one attempt succeeded.
-bool with_retries(std::function<bool()> attempt) {
+bool with_retries(std::function<bool()> attempt)
+{
    for (int i = 0; i < 3; ++i)
       if (attempt())
          return true;
    return false;
 }
 
-std::string clicks_of(std::vector<received> const& clicks) {
+std::string clicks_of(std::vector<received> const& clicks)
+{
    std::string result;
    for (auto const& c : clicks)
       result += std::to_string(c.code) + (c.down ? "v" : "^") + std::to_string(c.detail) + " ";
    return result;
 }
 
-TEST(pointer, double_click_counts_presses_and_releases) {
+TEST(pointer, double_click_counts_presses_and_releases)
+{
    pointer_window w(500);
    w.run([&] {
       std::string got;
@@ -88,7 +95,8 @@ TEST(pointer, double_click_counts_presses_and_releases) {
    });
 }
 
-TEST(pointer, a_wheel_notch_is_a_right_button_click) {
+TEST(pointer, a_wheel_notch_is_a_right_button_click)
+{
    pointer_window w(620);
    w.run([&] {
       std::string got;
@@ -102,7 +110,8 @@ TEST(pointer, a_wheel_notch_is_a_right_button_click) {
    });
 }
 
-TEST(pointer, motion_hovers_without_a_button_and_drags_with_one) {
+TEST(pointer, motion_hovers_without_a_button_and_drags_with_one)
+{
    pointer_window w(740);
    w.run([&] {
       std::vector<received> got;
@@ -133,7 +142,8 @@ TEST(pointer, motion_hovers_without_a_button_and_drags_with_one) {
    });
 }
 
-TEST(pointer, entering_and_leaving_report_their_positions) {
+TEST(pointer, entering_and_leaving_report_their_positions)
+{
    pointer_window w(860);
    w.run([&] {
       std::vector<received> got;
@@ -144,9 +154,9 @@ TEST(pointer, entering_and_leaving_report_their_positions) {
          std::this_thread::sleep_for(60ms);
          w.view.clear();
          // Then out again, 50 pixels to the left of the window.
-         got = w.act({"mousemove", "--window", w.id, "40", "30", "sleep", "0.1", "mousemove",
-                      "950", "900"},
-                     "cursor", 2);
+         got = w.act(
+            {"mousemove", "--window", w.id, "40", "30", "sleep", "0.1", "mousemove", "950", "900"},
+            "cursor", 2);
          return got.size() >= 2 &&
                 got.front().detail == static_cast<int>(cursor_tracking::entering) &&
                 got.back().detail == static_cast<int>(cursor_tracking::leaving);

@@ -17,14 +17,16 @@ using namespace host_test;
 constexpr unsigned long red = 0xFF0000, blue = 0x0000FF, green = 0x00FF00, yellow = 0xFFFF00,
                         white = 0xFFFFFF;
 
-void fill(cairo_t* context, unsigned long colour) {
+void fill(cairo_t* context, unsigned long colour)
+{
    cairo_set_source_rgb(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                         (colour & 0xFF) / 255.0);
    cairo_paint(context);
 }
 
 // True once the whole window shows one colour (waits for the server).
-bool shows_only(Window w, unsigned long colour, int width, int height) {
+bool shows_only(Window w, unsigned long colour, int width, int height)
+{
    return wait_until([&] {
       screenshot shot = take_screenshot(w);
       return shot.width == width && shot.height == height &&
@@ -32,7 +34,8 @@ bool shows_only(Window w, unsigned long colour, int width, int height) {
    });
 }
 
-TEST(redraw, a_small_exposure_or_refresh_repaints_the_whole_window) {
+TEST(redraw, a_small_exposure_or_refresh_repaints_the_whole_window)
+{
    app the_app("redraw");
    window win("redraw", 15, {720, 40, 200, 120});
    recording_view view(win);
@@ -73,7 +76,8 @@ TEST(redraw, a_small_exposure_or_refresh_repaints_the_whole_window) {
    });
 }
 
-TEST(redraw, embedded_fonts_draw_visible_text_and_icons) {
+TEST(redraw, embedded_fonts_draw_visible_text_and_icons)
+{
    app the_app("text");
    window win("text", 15, {720, 260, 320, 120});
    recording_view view(win);

@@ -14,12 +14,14 @@ namespace {
 
 using namespace cycfi::elements::resources;
 
-std::string read_file(std::string const& path) {
+std::string read_file(std::string const& path)
+{
    std::ifstream in(path, std::ios::binary);
    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(resource_store, normalises_slashes_only) {
+TEST(resource_store, normalises_slashes_only)
+{
    struct normalise_case {
       char const* path;
       char const* normal;
@@ -39,7 +41,8 @@ TEST(resource_store, normalises_slashes_only) {
       EXPECT_EQ(normalise_path(c.path), c.normal) << c.path;
 }
 
-TEST(resource_store, finds_paths_after_normalisation) {
+TEST(resource_store, finds_paths_after_normalisation)
+{
    struct lookup_case {
       char const* path;
       bool found;
@@ -74,16 +77,16 @@ TEST(resource_store, finds_paths_after_normalisation) {
    }
 }
 
-TEST(resource_store, index_holds_the_tree) {
+TEST(resource_store, index_holds_the_tree)
+{
    store_index const* store = embedded_fs();
    EXPECT_EQ(store, embedded_fs());  // built once
    std::vector<std::string> keys;
    for (auto const& [key, e] : *store)
       keys.push_back(key);
-   EXPECT_EQ(keys, (std::vector<std::string>{"", "resources", "resources/fonts",
-                                             "resources/fonts/Open Sans.ttf",
-                                             "resources/fonts/Roboto.ttf",
-                                             "resources/fonts/elements_basic.ttf"}));
+   EXPECT_EQ(keys, (std::vector<std::string>{
+                      "", "resources", "resources/fonts", "resources/fonts/Open Sans.ttf",
+                      "resources/fonts/Roboto.ttf", "resources/fonts/elements_basic.ttf"}));
    entry const* fonts = lookup("resources/fonts");
    ASSERT_NE(fonts, nullptr);
    EXPECT_EQ(fonts->children.size(), 3u);
@@ -92,7 +95,8 @@ TEST(resource_store, index_holds_the_tree) {
    EXPECT_EQ(lookup("resources")->children.at("fonts"), fonts);
 }
 
-TEST(resource_store, opening_a_missing_file_or_a_directory_is_enoent) {
+TEST(resource_store, opening_a_missing_file_or_a_directory_is_enoent)
+{
    for (char const* path : {"resources/fonts/missing.ttf", "resources//fonts", "", "/x/"}) {
       try {
          open(path);
@@ -100,13 +104,13 @@ TEST(resource_store, opening_a_missing_file_or_a_directory_is_enoent) {
       } catch (std::system_error const& error) {
          EXPECT_EQ(error.code().value(), ENOENT) << path;
          EXPECT_EQ(error.code().category(), std::generic_category());
-         EXPECT_EQ(std::string(error.what()),
-                   std::string(path) + ": No such file or directory");
+         EXPECT_EQ(std::string(error.what()), std::string(path) + ": No such file or directory");
       }
    }
 }
 
-TEST(resource_store, serves_the_build_fonts_byte_for_byte) {
+TEST(resource_store, serves_the_build_fonts_byte_for_byte)
+{
    for (char const* name : {"elements_basic.ttf", "Open Sans.ttf", "Roboto.ttf"}) {
       byte_range bytes = open(std::string("/resources/fonts/") + name);
       std::string built = read_file(std::string(ZWL_BUILD_DIR "/resources/fonts/") + name);
@@ -122,7 +126,8 @@ TEST(resource_store, serves_the_build_fonts_byte_for_byte) {
    }
 }
 
-TEST(resource_store, text_fonts_are_debians_own_files) {
+TEST(resource_store, text_fonts_are_debians_own_files)
+{
    struct source_case {
       char const* name;
       char const* debian;

@@ -28,7 +28,8 @@ struct geometry {
    unsigned width, height;
 };
 
-geometry geometry_of(Window w) {
+geometry geometry_of(Window w)
+{
    x_connection x;
    Window root;
    int gx = 0, gy = 0;
@@ -39,7 +40,8 @@ geometry geometry_of(Window w) {
    return {gx, gy, width, height};
 }
 
-TEST(window, bounds_give_position_and_size_truncated) {
+TEST(window, bounds_give_position_and_size_truncated)
+{
    struct bounds_case {
       rect bounds;
       geometry expected;
@@ -61,7 +63,8 @@ TEST(window, bounds_give_position_and_size_truncated) {
    }
 }
 
-TEST(window, resizing_keeps_the_position) {
+TEST(window, resizing_keeps_the_position)
+{
    window win("resize", 15, {20, 30, 660, 500});
    win.size({660, 1070});
    extent size = win.size();
@@ -73,7 +76,8 @@ TEST(window, resizing_keeps_the_position) {
    EXPECT_EQ(g.height, 1070u);
 }
 
-TEST(window, is_named_and_asks_for_close_requests) {
+TEST(window, is_named_and_asks_for_close_requests)
+{
    window win("Zovik-Watt-Lane", 15, {20, 20, 300, 200});
    x_connection x;
    char* name = nullptr;
@@ -97,7 +101,8 @@ TEST(window, is_named_and_asks_for_close_requests) {
    EXPECT_EQ(attributes.your_event_mask, 0x20807F);
 }
 
-TEST(window, destroying_the_object_leaves_the_x_window) {
+TEST(window, destroying_the_object_leaves_the_x_window)
+{
    Window id;
    {
       window win("kept", 15, {20, 20, 100, 100});
@@ -107,7 +112,8 @@ TEST(window, destroying_the_object_leaves_the_x_window) {
    EXPECT_EQ(g.width, 100u);
 }
 
-XSizeHints hints_of(Window w) {
+XSizeHints hints_of(Window w)
+{
    x_connection x;
    XSizeHints hints{};
    long supplied = 0;
@@ -115,7 +121,8 @@ XSizeHints hints_of(Window w) {
    return hints;
 }
 
-TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels) {
+TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels)
+{
    window win("hints", 15, {20, 20, 400, 300});
    recording_view view(win);
 
@@ -152,7 +159,8 @@ TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels) {
    }
 }
 
-TEST(window, default_screen_height_reads_the_servers_screen) {
+TEST(window, default_screen_height_reads_the_servers_screen)
+{
    x_connection x;
    int expected = DisplayHeight(x.get(), DefaultScreen(x.get()));
    EXPECT_EQ(default_screen_height(), expected);
@@ -162,7 +170,8 @@ TEST(window, default_screen_height_reads_the_servers_screen) {
    EXPECT_EQ(from_worker, expected);
 }
 
-TEST(window, off_screen_view_does_nothing) {
+TEST(window, off_screen_view_does_nothing)
+{
    base_view view;
    EXPECT_FALSE(view.is_open());
    view.refresh();
@@ -173,7 +182,8 @@ TEST(window, off_screen_view_does_nothing) {
    EXPECT_EQ(view.cursor_pos().y, 0);
 }
 
-TEST(window, without_a_display_prints_and_aborts) {
+TEST(window, without_a_display_prints_and_aborts)
+{
    int out[2];
    ASSERT_EQ(pipe(out), 0);
    posix_spawn_file_actions_t actions;

@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace host_test {
 
-std::string describe(received const& r) {
+std::string describe(received const& r)
+{
    std::ostringstream out;
    out << r.what << ' ' << r.code << ' ' << r.detail << ' ' << r.modifiers;
    if (r.what == "click")
@@ -23,19 +24,22 @@ std::string describe(received const& r) {
    return out.str();
 }
 
-std::string describe(std::vector<received> const& list) {
+std::string describe(std::vector<received> const& list)
+{
    std::string result;
    for (auto const& r : list)
       result += describe(r) + "; ";
    return result;
 }
 
-std::vector<received> recording_view::events() const {
+std::vector<received> recording_view::events() const
+{
    std::lock_guard lock(mutex_);
    return events_;
 }
 
-std::vector<received> recording_view::events(std::string const& what) const {
+std::vector<received> recording_view::events(std::string const& what) const
+{
    std::lock_guard lock(mutex_);
    std::vector<received> result;
    for (auto const& e : events_)
@@ -44,37 +48,44 @@ std::vector<received> recording_view::events(std::string const& what) const {
    return result;
 }
 
-void recording_view::clear() {
+void recording_view::clear()
+{
    std::lock_guard lock(mutex_);
    events_.clear();
 }
 
-int recording_view::draws() const {
+int recording_view::draws() const
+{
    std::lock_guard lock(mutex_);
    return draws_;
 }
 
-std::vector<clock_type::time_point> recording_view::poll_times() const {
+std::vector<clock_type::time_point> recording_view::poll_times() const
+{
    std::lock_guard lock(mutex_);
    return polls_;
 }
 
-void recording_view::set_painter(std::function<void(cairo_t*)> painter) {
+void recording_view::set_painter(std::function<void(cairo_t*)> painter)
+{
    std::lock_guard lock(mutex_);
    painter_ = std::move(painter);
 }
 
-void recording_view::set_on_poll(std::function<void()> hook) {
+void recording_view::set_on_poll(std::function<void()> hook)
+{
    std::lock_guard lock(mutex_);
    on_poll_ = std::move(hook);
 }
 
-void recording_view::add(received r) {
+void recording_view::add(received r)
+{
    std::lock_guard lock(mutex_);
    events_.push_back(r);
 }
 
-void recording_view::draw(cairo_t* context) {
+void recording_view::draw(cairo_t* context)
+{
    std::function<void(cairo_t*)> painter;
    {
       std::lock_guard lock(mutex_);
@@ -89,24 +100,29 @@ void recording_view::draw(cairo_t* context) {
    }
 }
 
-void recording_view::click(mouse_button const& b) {
+void recording_view::click(mouse_button const& b)
+{
    add({"click", b.state, b.num_clicks, b.modifiers, b.down, b.pos});
 }
 
-void recording_view::drag(mouse_button const& b) {
+void recording_view::drag(mouse_button const& b)
+{
    add({"drag", b.state, b.num_clicks, b.modifiers, b.down, b.pos});
 }
 
-void recording_view::cursor(point p, cursor_tracking status) {
+void recording_view::cursor(point p, cursor_tracking status)
+{
    add({"cursor", 0, static_cast<int>(status), 0, false, p});
 }
 
-bool recording_view::key(key_info const& k) {
+bool recording_view::key(key_info const& k)
+{
    add({"key", static_cast<int>(k.key), static_cast<int>(k.action), k.modifiers, false, {}});
    return true;
 }
 
-bool recording_view::text(text_info const& info) {
+bool recording_view::text(text_info const& info)
+{
    add({"text", static_cast<int>(info.codepoint), 0, info.modifiers, false, {}});
    return true;
 }
@@ -114,7 +130,8 @@ bool recording_view::text(text_info const& info) {
 void recording_view::begin_focus() { add({"focus", 0, 1, 0, false, {}}); }
 void recording_view::end_focus() { add({"focus", 0, 0, 0, false, {}}); }
 
-void recording_view::poll() {
+void recording_view::poll()
+{
    std::function<void()> hook;
    {
       std::lock_guard lock(mutex_);
@@ -125,7 +142,8 @@ void recording_view::poll() {
       hook();
 }
 
-void run_loop_with(app& the_app, std::function<void()> scenario) {
+void run_loop_with(app& the_app, std::function<void()> scenario)
+{
    rearm_app();
    std::thread worker([&] {
       scenario();
@@ -135,24 +153,26 @@ void run_loop_with(app& the_app, std::function<void()> scenario) {
    worker.join();
 }
 
-bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout) {
+bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout)
+{
    return test_support::wait_until(condition, timeout);
 }
 
-int run_program(std::vector<std::string> const& argv) {
+int run_program(std::vector<std::string> const& argv)
+{
    // xdotool complains on stderr about the focus of a server without a window
    // manager; the tests judge it by what the views receive instead.
    try {
       return test_support::run(argv, test_support::current_environment(), test_support::patience,
                                true)
          .status;
-   }
-   catch (std::exception const&) {
+   } catch (std::exception const&) {
       return -1;
    }
 }
 
-int xdotool(std::vector<std::string> const& args) {
+int xdotool(std::vector<std::string> const& args)
+{
    std::vector<std::string> argv{"xdotool"};
    argv.insert(argv.end(), args.begin(), args.end());
    return run_program(argv);
@@ -160,19 +180,23 @@ int xdotool(std::vector<std::string> const& args) {
 
 Window x_window_of(window const& win) { return win.host()->x_window; }
 
-void add_keys(std::vector<unsigned long> const& keysyms) {
+void add_keys(std::vector<unsigned long> const& keysyms)
+{
    test_support::x_display().add_keys(keysyms);
 }
 
-bool wait_mapped(Window w) {
+bool wait_mapped(Window w)
+{
    test_support::x_display x;
    return wait_until([&] { return x.viewable(w); });
 }
 
-bool move_pointer(Window w, int x, int y) {
+bool move_pointer(Window w, int x, int y)
+{
    x_connection conn;
    for (int attempt = 0; attempt < 20; ++attempt) {
-      if (xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y)}) != 0)
+      if (xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x),
+                   std::to_string(y)}) != 0)
          return false;
       Window root, child;
       int rx, ry, wx, wy;
@@ -184,7 +208,8 @@ bool move_pointer(Window w, int x, int y) {
    return false;
 }
 
-unsigned long pixel_at(Display* display, Window w, int x, int y) {
+unsigned long pixel_at(Display* display, Window w, int x, int y)
+{
    XImage* image = XGetImage(display, w, x, y, 1, 1, AllPlanes, ZPixmap);
    if (!image)
       return ~0ul;
@@ -193,7 +218,8 @@ unsigned long pixel_at(Display* display, Window w, int x, int y) {
    return p;
 }
 
-int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) const {
+int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) const
+{
    int n = 0;
    for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
@@ -201,7 +227,8 @@ int screenshot::count_not(unsigned long colour, int x0, int y0, int x1, int y1) 
    return n;
 }
 
-screenshot take_screenshot(Window w) {
+screenshot take_screenshot(Window w)
+{
    screenshot shot;
    try {
       auto img = test_support::x_display().capture(w);
@@ -211,8 +238,7 @@ screenshot take_screenshot(Window w) {
       for (int y = 0; y < shot.height; ++y)
          for (int x = 0; x < shot.width; ++x)
             shot.pixels.push_back(img.pixel(x, y));
-   }
-   catch (std::exception const&) {
+   } catch (std::exception const&) {
       return {};
    }
    return shot;

@@ -35,8 +35,8 @@ using clock_type = std::chrono::steady_clock;
 // "drag", "cursor", "focus".
 struct received {
    std::string what;
-   int code = 0;      // key code, character, button (0 left, 1 middle, 2 right)
-   int detail = 0;    // key action, click count, tracking state, focus 1 in / 0 out
+   int code = 0;    // key code, character, button (0 left, 1 middle, 2 right)
+   int detail = 0;  // key action, click count, tracking state, focus 1 in / 0 out
    int modifiers = 0;
    bool down = false;
    point pos;

@@ -50,9 +50,11 @@ public:
    {
       fs::create_directories(dir_);
       auto script = dir_ / "xdg-open";
-      write_file(script, "#!/bin/sh\n"
-                         "{ echo \"argc $#\"; for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done; }"
-                         " >> \"" + (dir_ / "record").string() + "\"\n");
+      write_file(script,
+                 "#!/bin/sh\n"
+                 "{ echo \"argc $#\"; for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done; }"
+                 " >> \"" +
+                    (dir_ / "record").string() + "\"\n");
       fs::permissions(script, fs::perms::owner_all);
    }
    fs::path const& dir() const { return dir_; }
@@ -92,9 +94,7 @@ protected:
             auto file = fs::temp_directory_path() / ("controls-failure-" + test_name() + ".png");
             screen_->screenshot(window_).save_png(file);
             std::fprintf(stderr, "screenshot of the failure: %s\n", file.c_str());
-         }
-         catch (...) {
-         }
+         } catch (...) {}
       }
       program_.reset();
       sim_.reset();
@@ -154,8 +154,8 @@ protected:
          port = sim_->port();
       auto argv = launcher_;
       argv.push_back(std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane");
-      program_ = std::make_unique<child_process>(argv, program_env(port),
-                                                 child_process::options::to_file(dir_ / "program.log"));
+      program_ = std::make_unique<child_process>(
+         argv, program_env(port), child_process::options::to_file(dir_ / "program.log"));
       window_ = screen_->wait_window(window_title);
    }
 
@@ -191,8 +191,7 @@ protected:
    [[nodiscard]] bool shows(Check&& check, std::chrono::milliseconds timeout = patience)
    {
       int n = 0;
-      return eventually([&] { return check(shot("poll" + std::to_string(n++))); }, timeout,
-                        50ms);
+      return eventually([&] { return check(shot("poll" + std::to_string(n++))); }, timeout, 50ms);
    }
 
    void click(spot s) { screen_->click(window_, s.x, s.y); }

@@ -24,9 +24,8 @@ TEST_F(Demo, ThePageComesUpAndSearchAndKnownIdsOfferInverters)
 
    // The demo sends its known ids with the page.
    click(known_ids_button);
-   ASSERT_TRUE(shows([](image const& img) {
-      return shows_text(img, known_id_item_line(1), "200000000002");
-   }));
+   ASSERT_TRUE(shows(
+      [](image const& img) { return shows_text(img, known_id_item_line(1), "200000000002"); }));
    screen_->key("Escape");
    ASSERT_TRUE(shows([](image const& img) { return ink_width(img, known_id_item_line(1)) == 0; }));
 
@@ -41,8 +40,8 @@ TEST_F(Demo, ThePageComesUpAndSearchAndKnownIdsOfferInverters)
    auto from = sim_->event_count();
    click(selector_ok);
    auto sent = sim_->wait_requests(from, 2);
-   EXPECT_EQ(sent, (std::vector<std::string>{frame20("01ff0006116012345678"),
-                                             frame20("01f7000100")}));
+   EXPECT_EQ(sent,
+             (std::vector<std::string>{frame20("01ff0006116012345678"), frame20("01f7000100")}));
    // The demo acknowledges the selection with status code 0.
    std::string accepted(first_line("Command accepted."));
    EXPECT_TRUE(shows([&](image const& img) {

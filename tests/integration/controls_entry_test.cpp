@@ -87,10 +87,12 @@ TEST_F(Entry, PercentageBoxesKeepAWholePercentageAndSendItTimesTen)
    }
    // "Set" sends what the box holds, twice when pressed twice.
    type_into(reactive_percent_box, "50");
-   auto sent = requests_of([&] {
-      click(page_controls[18].at);
-      click(page_controls[18].at);
-   }, 2);
+   auto sent = requests_of(
+      [&] {
+         click(page_controls[18].at);
+         click(page_controls[18].at);
+      },
+      2);
    EXPECT_EQ(sent, (std::vector<std::string>{frame20("0111000201f4"), frame20("0111000201f4")}));
 }
 
@@ -109,10 +111,12 @@ TEST_F(Entry, ANewPageResetsThePercentagesButKeepsTheSerialNumber)
    ASSERT_TRUE(shows([](image const& img) {
       return page_shown(img) && !shows_text(img, active_percent_text, "7");
    })) << "the new page did not reset the percentage";
-   auto sent = requests_of([&] {
-      click(page_controls[17].at);  // Set (active)
-      click(page_controls[0].at);   // Apply
-   }, 2);
+   auto sent = requests_of(
+      [&] {
+         click(page_controls[17].at);  // Set (active)
+         click(page_controls[0].at);   // Apply
+      },
+      2);
    EXPECT_EQ(sent, (std::vector<std::string>{frame20("010d000203e8"), roof_select}));
 }
 
@@ -153,7 +157,9 @@ TEST_F(Entry, BadSerialNumbersAreRefusedAndSendNothing)
 
 TEST_F(Entry, APickFromTheKnownIdsIsWrittenIntoTheBoxAndSubmitted)
 {
-   sim_->message(11, "116012345678" "280000000001" "10ab00000001");
+   sim_->message(11, "116012345678"
+                     "280000000001"
+                     "10ab00000001");
    sim_->sync();
    click(known_ids_button);
    ASSERT_TRUE(shows([](image const& img) {
@@ -162,15 +168,13 @@ TEST_F(Entry, APickFromTheKnownIdsIsWrittenIntoTheBoxAndSubmitted)
    }));
    auto sent = requests_of([&] { click(known_id_item(0)); }, 1);
    EXPECT_EQ(sent, std::vector<std::string>{roof_select});
-   EXPECT_TRUE(shows([](image const& img) {
-      return shows_text(img, serial_box_text, "116012345678");
-   }));
+   EXPECT_TRUE(
+      shows([](image const& img) { return shows_text(img, serial_box_text, "116012345678"); }));
 
    // A hexadecimal id goes through the box's filter: "10" is left, refused.
    click(known_ids_button);
-   ASSERT_TRUE(shows([](image const& img) {
-      return shows_text(img, known_id_item_line(2), "10AB00000001");
-   }));
+   ASSERT_TRUE(shows(
+      [](image const& img) { return shows_text(img, known_id_item_line(2), "10AB00000001"); }));
    sent = requests_of([&] { click(known_id_item(2)); }, 0);
    EXPECT_TRUE(sent.empty());
    EXPECT_TRUE(invalid_serial_shown());
@@ -219,9 +223,8 @@ TEST_F(Entry, TheDropDownWorksEvenWhileTheSerialBoxIsDisabled)
    sim_->sync();
    std::this_thread::sleep_for(200ms);
    click(known_ids_button);
-   ASSERT_TRUE(shows([](image const& img) {
-      return shows_text(img, known_id_item_line(0), "116012345678");
-   }));
+   ASSERT_TRUE(shows(
+      [](image const& img) { return shows_text(img, known_id_item_line(0), "116012345678"); }));
    auto sent = requests_of([&] { click(known_id_item(0)); }, 1);
    EXPECT_EQ(sent, std::vector<std::string>{roof_select});
 }

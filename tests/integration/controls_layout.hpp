@@ -24,9 +24,9 @@ struct area {
 
 struct control_spot {
    std::string name;
-   spot at;               // the control's centre, window coordinates
-   std::uint8_t mask;     // flag bits that enable it; 0: never disabled
-   std::string request;   // the frame a click sends (hex), empty: none
+   spot at;              // the control's centre, window coordinates
+   std::uint8_t mask;    // flag bits that enable it; 0: never disabled
+   std::string request;  // the frame a click sends (hex), empty: none
 };
 
 inline std::string const turn_on_frame = "01010000";
@@ -73,17 +73,11 @@ inline spot const reactive_percent_box = {196, 307};
 
 // The drop-down's items, top to bottom.
 inline spot known_id_item(int index) { return {285, 108 + 20 * index}; }
-inline area known_id_item_line(int index)
-{
-   return {226, 101 + 20 * index, 352, 116 + 20 * index};
-}
+inline area known_id_item_line(int index) { return {226, 101 + 20 * index, 352, 116 + 20 * index}; }
 
 // The inverter selector: its rows (25 pixels each) and buttons.
 inline spot selector_row(int index) { return {330, 248 + 25 * index}; }
-inline area selector_row_line(int index)
-{
-   return {195, 238 + 25 * index, 470, 258 + 25 * index};
-}
+inline area selector_row_line(int index) { return {195, 238 + 25 * index, 470, 258 + 25 * index}; }
 inline spot const selector_ok = {450, 370};
 inline spot const selector_cancel = {350, 370};
 

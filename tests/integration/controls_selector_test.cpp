@@ -13,8 +13,10 @@ namespace {
 std::string const stop_search = frame20("01f7000100");
 std::string const roof_select = frame20("01ff0006116012345678");
 // Message 12 payloads: an id, then the name bytes (" Roof", " Attic", "").
-std::string const roof_entry = "116012345678" "20526f6f66";
-std::string const attic_entry = "1abcdef01234" "204174746963";
+std::string const roof_entry = "116012345678"
+                               "20526f6f66";
+std::string const attic_entry = "1abcdef01234"
+                                "204174746963";
 std::string const serial_entry = "280000000001";
 
 class Selector : public app_fixture {
@@ -74,7 +76,8 @@ TEST_F(Selector, EntriesShowTheirLabelsOnceAndOkSelectsTheChosenOne)
    // Entries that arrive before the dialog opens are listed in it.
    sim_->message(12, roof_entry);
    sim_->message(12, serial_entry);
-   sim_->message(12, "116012345678" "20476172616765");  // the same id again: dropped
+   sim_->message(12, "116012345678"
+                     "20476172616765");  // the same id again: dropped
    sim_->message(12);
    std::string serial_label = first_line(serial_text({0x28, 0, 0, 0, 0, 1}));
    ASSERT_TRUE(rows_show({"116012345678 Roof", serial_label}));
@@ -87,9 +90,8 @@ TEST_F(Selector, EntriesShowTheirLabelsOnceAndOkSelectsTheChosenOne)
    auto sent = requests_of([&] { click(selector_ok); }, 2);
    EXPECT_EQ(sent, (std::vector<std::string>{roof_select, stop_search}));
    EXPECT_TRUE(selector_closed());
-   EXPECT_TRUE(shows([](image const& img) {
-      return shows_text(img, serial_box_text, "116012345678");
-   }));
+   EXPECT_TRUE(
+      shows([](image const& img) { return shows_text(img, serial_box_text, "116012345678"); }));
 
    // OK emptied the list: the next dialog shows the placeholder alone.
    sim_->message(12);
@@ -106,8 +108,7 @@ TEST_F(Selector, AChosenHexadecimalIdIsRefusedButTheSearchStillStops)
    auto sent = requests_of([&] { click(selector_ok); }, 1);
    EXPECT_EQ(sent, std::vector<std::string>{stop_search});
    EXPECT_TRUE(shows([](image const& img) {
-      return blue_at(img, dialog_ok) &&
-             shows_text(img, dialog_text_line, "Invalid serial number!");
+      return blue_at(img, dialog_ok) && shows_text(img, dialog_text_line, "Invalid serial number!");
    }));
    EXPECT_TRUE(shows([](image const& img) { return shows_text(img, serial_box_text, "1"); }));
 }
@@ -135,9 +136,8 @@ TEST_F(Selector, SearchStartsTheSearchAndANewEntryClearsTheSelection)
    click(selector_row(0));
    ASSERT_TRUE(shows([](image const& img) { return row_selected(img, 0); }));
    sim_->message(12, attic_entry);
-   EXPECT_TRUE(shows([](image const& img) {
-      return !row_selected(img, 0) && !row_selected(img, 1);
-   }));
+   EXPECT_TRUE(
+      shows([](image const& img) { return !row_selected(img, 0) && !row_selected(img, 1); }));
 }
 
 TEST_F(Selector, ASessionEndInTheMiddleClearsTheSessionStateAndNothingBreaks)

@@ -70,9 +70,8 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheUpdateCheckWaitsFo
 {
    use_update_host("hang");  // the host accepts and never answers
    start_program(9);
-   ASSERT_TRUE(eventually([&] {
-      return read_file(dir_ / "update.log").find("/hang") != std::string::npos;
-   }));
+   ASSERT_TRUE(eventually(
+      [&] { return read_file(dir_ / "update.log").find("/hang") != std::string::npos; }));
    close_and_expect_status_zero();
 }
 

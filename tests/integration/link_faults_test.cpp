@@ -9,15 +9,12 @@ namespace {
 using faults = link_loop;
 
 struct identity_case {
-   char const* name;      // the simulator's identity
-   char const* subject;   // pinned subject
+   char const* name;                // the simulator's identity
+   char const* subject;             // pinned subject
    std::string credentials::*sha1;  // pinned fingerprint
 };
 
-void PrintTo(identity_case const& c, std::ostream* out)
-{
-   *out << c.name;
-}
+void PrintTo(identity_case const& c, std::ostream* out) { *out << c.name; }
 
 class server_identity : public link_loop, public ::testing::WithParamInterface<identity_case> {};
 
@@ -46,7 +43,8 @@ TEST_P(server_identity, mismatch_ends_the_session_with_bad_certificate_and_the_l
 INSTANTIATE_TEST_SUITE_P(
    pins, server_identity,
    ::testing::Values(identity_case{"reissued", "control-sim", &credentials::server_sha1},
-                     identity_case{"other_subject", "control-sim", &credentials::other_subject_sha1},
+                     identity_case{"other_subject", "control-sim",
+                                   &credentials::other_subject_sha1},
                      identity_case{"no_subject", "", &credentials::no_subject_sha1},
                      identity_case{"chain", "control-sim", &credentials::chain_leaf_sha1}),
    [](auto const& info) { return std::string(info.param.name); });
@@ -131,7 +129,8 @@ TEST_P(no_server, shows_the_connection_error_once_per_pass)
    // Every failed attempt opened the dongle and closed it again.
    EXPECT_EQ(dongle_.count("open"), dongle_.count("close"));
    EXPECT_EQ(rec_.count("error:") * handles_per_pass, dongle_.count("open"));
-   EXPECT_TRUE(wait_until([&] { return rec_.count("clear:") * handles_per_pass == dongle_.count("open"); }));
+   EXPECT_TRUE(
+      wait_until([&] { return rec_.count("clear:") * handles_per_pass == dongle_.count("open"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(addresses, no_server, ::testing::Values("unresolvable", "closed_port"));
@@ -147,9 +146,10 @@ TEST_F(faults, unplugging_ends_the_session_within_one_read_and_the_search_resume
    ASSERT_TRUE(server_->wait(is_event("closed", 1))) << "the unplug did not end the session";
    // How long it took is for a person to read, not a pass mark: a loaded
    // machine may take longer.
-   RecordProperty("unplug_to_close_ms",
-                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      clock::now() - unplugged).count()));
+   RecordProperty(
+      "unplug_to_close_ms",
+      static_cast<int>(
+         std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - unplugged).count()));
    // One failed read ended it.
    EXPECT_EQ(dongle_.count("read-fail"), 1u);
    std::size_t searching = rec_.count("status:Please connect your Dongle.");
@@ -185,8 +185,8 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
    constexpr int single = 60, burst = 100, bursts = 10;
    auto frame_type = [](int i) { return static_cast<std::uint8_t>(0x40 + i % 64); };
    auto frame_payload = [](int i) {
-      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i),
-                                       0x5a};
+      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(i >> 8),
+                                       static_cast<std::uint8_t>(i), 0x5a};
    };
    auto frame = [&](int i) {
       std::vector<std::uint8_t> bytes = {1, frame_type(i), 3};
@@ -204,7 +204,8 @@ TEST_F(faults, dongle_frames_written_while_the_relay_reads_and_an_unplug_fails_b
    wait_identified(1);
    // No input is scripted: the relay thread sits in its reads meanwhile.
    for (int i = 0; i < single; ++i)
-      server_->command("route 1 1 " + std::to_string(frame_type(i)) + " " + to_hex(frame_payload(i)));
+      server_->command("route 1 1 " + std::to_string(frame_type(i)) + " " +
+                       to_hex(frame_payload(i)));
    ASSERT_TRUE(wait_until([&] { return dongle_.written().size() >= single / 2; }))
       << dongle_.written().size() << " of " << single << " frames written";
    // Then bursts of frames in long records, and the dongle is unplugged

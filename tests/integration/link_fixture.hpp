@@ -47,7 +47,8 @@ public:
 
    std::size_t count(std::string const& prefix) const { return entries(prefix).size(); }
 
-   bool wait_count(std::string const& prefix, std::size_t n, std::chrono::milliseconds limit = patience) const
+   bool wait_count(std::string const& prefix, std::size_t n,
+                   std::chrono::milliseconds limit = patience) const
    {
       return wait_until([&] { return count(prefix) >= n; }, limit);
    }
@@ -77,8 +78,8 @@ inline std::string expected_client_id()
    char host[256] = {};
    EXPECT_EQ(::uname(&u), 0);
    EXPECT_EQ(::gethostname(host, sizeof host), 0);
-   return std::string("Linux ") + u.sysname + " " + u.release + "/Zovik-Watt-Lane-2025-05-11-19:05:49/"
-      + host;
+   return std::string("Linux ") + u.sysname + " " + u.release +
+          "/Zovik-Watt-Lane-2025-05-11-19:05:49/" + host;
 }
 
 // A request frame as the server must receive it: 01, command, 16-bit
@@ -118,8 +119,7 @@ protected:
 
    void start_loop()
    {
-      loop_done_ = std::async(std::launch::async,
-                              [this] { run_connection_loop(view_, &stop_); });
+      loop_done_ = std::async(std::launch::async, [this] { run_connection_loop(view_, &stop_); });
    }
 
    // Ends the loop: no dongle, the session closed; fails the test when the
@@ -182,33 +182,47 @@ protected:
          rec_.add(std::string("error:") + text);
          done.release();
       };
-      h.ensure_serial_input = [this](std::shared_ptr<headless_view> const&) { rec_.add("serial_input"); };
+      h.ensure_serial_input = [this](std::shared_ptr<headless_view> const&) {
+         rec_.add("serial_input");
+      };
       h.clear_session_on_ui = [this](std::shared_ptr<headless_view> const&) {
-         rec_.add(std::string("clear:") + (std::this_thread::get_id() == ui_.get_id() ? "ui" : "other"));
+         rec_.add(std::string("clear:") +
+                  (std::this_thread::get_id() == ui_.get_id() ? "ui" : "other"));
       };
       h.message_table_for = [this](std::shared_ptr<headless_view> const&) {
          auto record = [this](std::string name) {
-            return [this, name](payload_view p) { rec_.add(name + to_hex(std::vector<std::uint8_t>(p.begin(), p.end()))); };
+            return [this, name](payload_view p) {
+               rec_.add(name + to_hex(std::vector<std::uint8_t>(p.begin(), p.end())));
+            };
          };
          return message_table{
             {message::capability_flags, length_rule::exactly_1,
              [this](payload_view p) { rec_.add("flags:" + std::to_string(p[0])); }},
             {message::status_code, length_rule::exactly_4,
-             [this](payload_view p) { rec_.add("status_code:" + std::to_string(status_code_of(p))); }},
+             [this](payload_view p) {
+                rec_.add("status_code:" + std::to_string(status_code_of(p)));
+             }},
             {message::table, length_rule::any,
              [this](payload_view json) {
-                rec_.add("table:" + std::to_string(json.size()) + ":"
-                         + to_hex(std::vector<std::uint8_t>(json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4)))
-                         + ":" + to_hex(std::vector<std::uint8_t>(json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
+                rec_.add("table:" + std::to_string(json.size()) + ":" +
+                         to_hex(std::vector<std::uint8_t>(
+                            json.begin(), json.begin() + std::min<std::size_t>(json.size(), 4))) +
+                         ":" +
+                         to_hex(std::vector<std::uint8_t>(
+                            json.end() - std::min<std::size_t>(json.size(), 4), json.end())));
              }},
             {message::busy, length_rule::exactly_1,
-             [this](payload_view p) { rec_.add(std::string("busy:") + (p[0] == 1 ? "on" : "off")); }},
+             [this](payload_view p) {
+                rec_.add(std::string("busy:") + (p[0] == 1 ? "on" : "off"));
+             }},
             {message::dongle_updating, length_rule::exactly_1, on_dongle_updating},
             {message::known_ids, length_rule::multiple_of_6, record("known_ids:")},
             {message::inverter, length_rule::any,
              [this](payload_view p) {
                 if (auto entry = inverter_entry_of(p))
-                   rec_.add("inverter:" + to_hex(std::vector<std::uint8_t>(entry->id.begin(), entry->id.end())) + ":" + entry->name);
+                   rec_.add("inverter:" +
+                            to_hex(std::vector<std::uint8_t>(entry->id.begin(), entry->id.end())) +
+                            ":" + entry->name);
                 else
                    rec_.add("open_selector");
              }},

@@ -18,7 +18,8 @@ TEST_F(loop, absent_dongle_is_searched_every_half_second_and_nothing_is_sent)
       EXPECT_EQ(pages[i].second, "status:Please connect your Dongle.");
       // A pause can only grow on a loaded machine: its floor holds.
       if (i > 0) {
-         auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(pages[i].first - pages[i - 1].first);
+         auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(pages[i].first -
+                                                                          pages[i - 1].first);
          EXPECT_GE(gap.count(), 450) << "the loop waits half a second between passes";
       }
    }
@@ -85,7 +86,7 @@ TEST_F(loop, input_reports_become_relay_frames_sized_by_their_length_byte)
       std::uint8_t length_byte;
       std::size_t frame_size;
    };
-   std::vector<report_case> const cases = {{0, 3}, {5, 19}, {16, 19}, {17, 35},
+   std::vector<report_case> const cases = {{0, 3},   {5, 19},  {16, 19}, {17, 35},
                                            {48, 51}, {49, 67}, {200, 67}};
    std::vector<std::vector<std::uint8_t>> reports;
    for (auto const& c : cases) {
@@ -140,18 +141,37 @@ TEST_F(loop, a_stream_cut_at_every_byte_dispatches_each_frame_once)
    wait_identified(1);
    // Dongle frame, dropped route-2 frame, three messages, another dongle
    // frame: one TLS record per byte.
-   std::string stream = "01" "31" "03" "c1c2c3" + std::string(26, '0')
-      + "02" "00" "11" + std::string(64, '1')
-      + "00" "04" "0001" "01" + std::string(30, '0')
-      + "00" "00" "0000"
-      + "00" "0b" "000c" "280000000001200000000002" + std::string(8, '0')
-      + "01" "32" "00";
+   std::string stream = "01"
+                        "31"
+                        "03"
+                        "c1c2c3" +
+                        std::string(26, '0') +
+                        "02"
+                        "00"
+                        "11" +
+                        std::string(64, '1') +
+                        "00"
+                        "04"
+                        "0001"
+                        "01" +
+                        std::string(30, '0') +
+                        "00"
+                        "00"
+                        "0000" +
+                        "00"
+                        "0b"
+                        "000c"
+                        "280000000001200000000002" +
+                        std::string(8, '0') +
+                        "01"
+                        "32"
+                        "00";
    server_->command("split last 1 " + stream);
    server_->sync();
    ASSERT_TRUE(wait_until([&] { return dongle_.written().size() >= 2; }));
    ASSERT_TRUE(rec_.wait_count("known_ids:", 1));
-   std::vector<std::string> written = {
-      "31 03 c1 c2 c3 00 00 00 00 00 00 00 00 00 00 00 00 00", "32 00"};
+   std::vector<std::string> written = {"31 03 c1 c2 c3 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                                       "32 00"};
    EXPECT_EQ(dongle_.written(), written);
    EXPECT_EQ(rec_.texts("busy:"), std::vector<std::string>{"on"});
    EXPECT_EQ(rec_.count("flags:"), 0u);  // message 0 with L = 0 breaks its rule
@@ -182,15 +202,15 @@ TEST_F(loop, application_messages_follow_their_length_rules)
    start_loop();
    wait_identified(1);
    server_->command("message last 4 01");
-   server_->command("message last 4 0000");      // two bytes: ignored
-   server_->command("message last 4 02");        // any byte but 1: off
+   server_->command("message last 4 0000");  // two bytes: ignored
+   server_->command("message last 4 02");    // any byte but 1: off
    server_->command("message last 2 00030708");
-   server_->command("message last 2 0003");      // status needs four bytes
+   server_->command("message last 2 0003");  // status needs four bytes
    server_->command("message last 11 280000000001200000000002");
    server_->command("message last 11 28000000000120000000000200");  // 13 bytes: ignored
    server_->command("message last 12 0102");
    server_->command("message last 12 200000000002526f6f66");
-   server_->command("message last 10 00");       // unknown type
+   server_->command("message last 10 00");  // unknown type
    server_->command("message last 0 1f");
    server_->sync();
    ASSERT_TRUE(rec_.wait_count("flags:", 1));

@@ -51,8 +51,8 @@ inline bool simulated_dongle_loaded()
 {
    Dl_info info{};
    void* symbol = ::dlsym(RTLD_DEFAULT, "hid_enumerate");
-   return symbol && ::dladdr(symbol, &info) && info.dli_fname
-      && std::string(info.dli_fname).find("sim_dongle") != std::string::npos;
+   return symbol && ::dladdr(symbol, &info) && info.dli_fname &&
+          std::string(info.dli_fname).find("sim_dongle") != std::string::npos;
 }
 
 // A TCP port on loopback that nothing listens on.

@@ -46,7 +46,8 @@ protected:
    {
       ASSERT_TRUE(server_->wait_count(
          [&](server_event const& e) { return e.event == "frame" && e.conn == conn; }, 2))
-         << "connection " << conn << "; program's errors: " << read_file(logs_.file("program.stderr"));
+         << "connection " << conn
+         << "; program's errors: " << read_file(logs_.file("program.stderr"));
    }
 
    std::string proc(char const* what) const
@@ -68,8 +69,8 @@ std::string absent_display()
 {
    for (int n = 900; n < 1000; ++n) {
       std::string const number = std::to_string(n);
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + number)
-          && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+          !std::filesystem::exists("/tmp/.X" + number + "-lock"))
          return ":" + number;
    }
    throw std::runtime_error("no free display number");
@@ -144,7 +145,8 @@ TEST_F(program, keeps_descriptors_and_threads_steady_across_reconnections)
 // cap.
 TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_on)
 {
-   write_file(logs_.file("garbage.key"), "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+   write_file(logs_.file("garbage.key"),
+              "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
    std::string const fifo = logs_.file("fifo");
    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
    std::string const oversized = logs_.file("oversized.pem");
@@ -154,16 +156,15 @@ TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_o
       char const* setting;
       std::string value;
    };
-   for (auto const& c : {bad_credential{"ZWL_CLIENT_KEY", logs_.file("missing.key")},
-                         bad_credential{"ZWL_CLIENT_KEY", logs_.file("garbage.key")},
-                         bad_credential{"ZWL_CLIENT_KEY", fifo},
-                         bad_credential{"ZWL_CLIENT_KEY", "/dev/zero"},
-                         bad_credential{"ZWL_CLIENT_CERT", logs_.file("missing.pem")},
-                         bad_credential{"ZWL_CLIENT_CERT", ""},
-                         bad_credential{"ZWL_CLIENT_CERT", "/dev/zero"},
-                         bad_credential{"ZWL_CLIENT_CERT", fifo},
-                         bad_credential{"ZWL_CLIENT_CERT", logs_.path().string()},  // a directory
-                         bad_credential{"ZWL_CLIENT_CERT", oversized}}) {
+   for (auto const& c :
+        {bad_credential{"ZWL_CLIENT_KEY", logs_.file("missing.key")},
+         bad_credential{"ZWL_CLIENT_KEY", logs_.file("garbage.key")},
+         bad_credential{"ZWL_CLIENT_KEY", fifo}, bad_credential{"ZWL_CLIENT_KEY", "/dev/zero"},
+         bad_credential{"ZWL_CLIENT_CERT", logs_.file("missing.pem")},
+         bad_credential{"ZWL_CLIENT_CERT", ""}, bad_credential{"ZWL_CLIENT_CERT", "/dev/zero"},
+         bad_credential{"ZWL_CLIENT_CERT", fifo},
+         bad_credential{"ZWL_CLIENT_CERT", logs_.path().string()},  // a directory
+         bad_credential{"ZWL_CLIENT_CERT", oversized}}) {
       SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
       auto saved = settings_;
       settings_[c.setting] = c.value;
@@ -171,7 +172,8 @@ TEST_F(program, a_bad_client_credential_fails_the_session_and_the_program_goes_o
       std::size_t before = server_->select(is_event("closed")).size();
       start();
       ASSERT_TRUE(server_->wait_count(is_event("closed"), before + 2, 2 * patience))
-         << "the sessions do not end; program's errors: " << read_file(logs_.file("program.stderr"));
+         << "the sessions do not end; program's errors: "
+         << read_file(logs_.file("program.stderr"));
       EXPECT_TRUE(server_->select(is_event("handshake")).empty());
       EXPECT_EQ(::kill(program_->pid(), 0), 0) << "the program ended";
       program_->stop();
@@ -196,19 +198,18 @@ TEST_F(program, an_invalid_setting_is_refused_at_start_before_any_window_or_conn
    ASSERT_NE(lower_sha1, good_sha1) << "the test's fingerprint has no letter";
    display_ = absent_display();
    dongle_.set_device("present");
-   for (auto const& c : {refused_setting{"ZWL_SERVER_PORT", "abc"},
-                         refused_setting{"ZWL_SERVER_PORT", "0"},
-                         refused_setting{"ZWL_SERVER_PORT", "70000"},
-                         refused_setting{"ZWL_SERVER_PORT", ""},
-                         refused_setting{"ZWL_SERVER_HOST", ""},
-                         refused_setting{"ZWL_SERVER_HOST", loopback_host_253 + "1"},
-                         refused_setting{"ZWL_SERVER_SHA1", lower_sha1},
-                         refused_setting{"ZWL_SERVER_SHA1", good_sha1.substr(3)},
-                         refused_setting{"ZWL_SERVER_SHA1", "not a fingerprint"},
-                         refused_setting{"ZWL_UPDATE_URL", "http://127.0.0.1:1/updates/linuxversion.txt"},
-                         refused_setting{"ZWL_WEBSITE_URL", "www.example.com"},
-                         refused_setting{"ZWL_SUPPORT_MAIL", "mailto:support@example.com"},
-                         refused_setting{"ZWL_PERMISSIONS_URL", "file:///etc/passwd"}}) {
+   for (auto const& c :
+        {refused_setting{"ZWL_SERVER_PORT", "abc"}, refused_setting{"ZWL_SERVER_PORT", "0"},
+         refused_setting{"ZWL_SERVER_PORT", "70000"}, refused_setting{"ZWL_SERVER_PORT", ""},
+         refused_setting{"ZWL_SERVER_HOST", ""},
+         refused_setting{"ZWL_SERVER_HOST", loopback_host_253 + "1"},
+         refused_setting{"ZWL_SERVER_SHA1", lower_sha1},
+         refused_setting{"ZWL_SERVER_SHA1", good_sha1.substr(3)},
+         refused_setting{"ZWL_SERVER_SHA1", "not a fingerprint"},
+         refused_setting{"ZWL_UPDATE_URL", "http://127.0.0.1:1/updates/linuxversion.txt"},
+         refused_setting{"ZWL_WEBSITE_URL", "www.example.com"},
+         refused_setting{"ZWL_SUPPORT_MAIL", "mailto:support@example.com"},
+         refused_setting{"ZWL_PERMISSIONS_URL", "file:///etc/passwd"}}) {
       SCOPED_TRACE(std::string(c.variable) + "=\"" + c.value.substr(0, 40) + "\"");
       auto saved = settings_;
       settings_[c.variable] = c.value;
@@ -255,8 +256,7 @@ TEST_F(program, missing_credentials_are_named_once_and_the_program_keeps_trying)
    };
    for (auto const& c : {missing_case{{"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT",
                                        "ZWL_SERVER_SHA1"}},
-                         missing_case{{"ZWL_SERVER_SHA1"}},
-                         missing_case{{"ZWL_CLIENT_KEY"}}}) {
+                         missing_case{{"ZWL_SERVER_SHA1"}}, missing_case{{"ZWL_CLIENT_KEY"}}}) {
       SCOPED_TRACE(c.unset.front() + " and " + std::to_string(c.unset.size() - 1) + " more");
       auto saved = settings_;
       for (auto const& name : c.unset)
@@ -272,7 +272,8 @@ TEST_F(program, missing_credentials_are_named_once_and_the_program_keeps_trying)
          if (line.find("ZWL_") != std::string::npos)
             notices.push_back(line);
       ASSERT_EQ(notices.size(), 1u) << read_file(logs_.file("program.stderr"));
-      for (char const* name : {"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1"}) {
+      for (char const* name :
+           {"ZWL_CLIENT_CERT", "ZWL_CLIENT_KEY", "ZWL_SERVER_SUBJECT", "ZWL_SERVER_SHA1"}) {
          bool unset = std::find(c.unset.begin(), c.unset.end(), name) != c.unset.end();
          EXPECT_EQ(notices[0].find(name) != std::string::npos, unset) << name << ": " << notices[0];
       }

@@ -36,7 +36,8 @@ protected:
    std::future<int> run_session()
    {
       return std::async(std::launch::async, [this] {
-         return connect_and_run([this] { activated_ = true; }, [](std::span<std::uint8_t const>) {});
+         return connect_and_run([this] { activated_ = true; },
+                                [](std::span<std::uint8_t const>) {});
       });
    }
 
@@ -93,7 +94,9 @@ TEST_F(session, senders_put_exactly_their_frames_on_the_wire_and_only_while_acti
 TEST_F(session, no_connection_gives_minus_one_and_leaves_nothing_open)
 {
    // The random generator opens the system's random source once per process.
-   { Botan::AutoSeeded_RNG warm_up; }
+   {
+      Botan::AutoSeeded_RNG warm_up;
+   }
    int fds = count_entries("/proc/self/fd");
    for (auto const& [host, port] : {std::pair<std::string, int>{"zwl-test.invalid", 41902},
                                     std::pair<std::string, int>{"localhost", closed_port()}}) {
@@ -135,8 +138,16 @@ TEST_F(session, server_check_accepts_only_the_one_pinned_certificate)
       {"fingerprint differs", {reissued}, subject, sha1, false},
       {"subject differs", {other}, subject, creds().other_subject_sha1, false},
       {"no subject attributes", {empty_subject}, "", creds().no_subject_sha1, false},
-      {"lower-case fingerprint pin", {pinned}, subject,
-       [&] { std::string s = sha1; for (auto& ch : s) ch = static_cast<char>(std::tolower(ch)); return s; }(), false},
+      {"lower-case fingerprint pin",
+       {pinned},
+       subject,
+       [&] {
+          std::string s = sha1;
+          for (auto& ch : s)
+             ch = static_cast<char>(std::tolower(ch));
+          return s;
+       }(),
+       false},
       {"subject pin with a trailing blank", {pinned}, subject + " ", sha1, false},
       {"no pins", {pinned}, "", "", false},
    };
@@ -191,7 +202,8 @@ TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_pe
    std::vector<std::uint8_t> data(1 << 20);
    for (std::size_t i = 0; i < data.size(); ++i)
       data[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
-   OurCallbacks callbacks(pair[0], [] {}, [](std::span<std::uint8_t const>) {});
+   OurCallbacks callbacks(
+      pair[0], [] {}, [](std::span<std::uint8_t const>) {});
    std::atomic<bool> done{false};
    pthread_t writer = ::pthread_self();
    std::thread interrupter([&] {
@@ -218,7 +230,8 @@ TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_pe
    reader.join();
    done = true;
    interrupter.join();
-   EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes arrived intact";
+   EXPECT_TRUE(received == data) << received.size() << " of " << data.size()
+                                 << " bytes arrived intact";
 
    ::close(pair[1]);
    callbacks.tls_emit_data(data.data(), 100);  // would be SIGPIPE without MSG_NOSIGNAL

@@ -15,8 +15,7 @@ using namespace update_test;
 
 namespace {
 
-std::string const question =
-   "New version available: 2025-05-11\n\nWould you like to update now?";
+std::string const question = "New version available: 2025-05-11\n\nWould you like to update now?";
 
 // A loopback port that nobody listens on.
 int closed_port()
@@ -32,28 +31,25 @@ int closed_port()
    return ntohs(a.sin_port);
 }
 
-class update_check_test : public update_host_fixture
-{
-};
+class update_check_test : public update_host_fixture {};
 
 enum class report { none, a, b, no_updates };
 
-struct failure_row
-{
+struct failure_row {
    char const* what;
-   std::string url_case; // a case of the update host, or a full URL
-   int answer;           // to the question, when it comes
+   std::string url_case;  // a case of the update host, or a full URL
+   int answer;            // to the question, when it comes
    bool asks;
    report expected;
-   char const* offered_date = "2025-05-11"; // in the question
+   char const* offered_date = "2025-05-11";  // in the question
 };
 
 }  // namespace
 
 TEST_F(update_check_test, every_failure_gives_its_report_silent_or_not)
 {
-   std::string const refused = "https://127.0.0.1:" + std::to_string(closed_port())
-      + "/updates/linuxversion.txt";
+   std::string const refused =
+      "https://127.0.0.1:" + std::to_string(closed_port()) + "/updates/linuxversion.txt";
    std::vector<failure_row> const rows{
       {"connection refused", refused, 1, false, report::a},
       {"connection closed without reply", host.base() + "/drop", 1, false, report::a},
@@ -72,40 +68,40 @@ TEST_F(update_check_test, every_failure_gives_its_report_silent_or_not)
       {"same version", "not_newer", 1, false, report::no_updates},
       {"older version", "older", 1, false, report::no_updates},
       {"user cancels", "good", 0, true, report::none},
-      {"newer by thousands of years, cancelled", "far_future", 0, true, report::none,
-         "9999-12-31"},
+      {"newer by thousands of years, cancelled", "far_future", 0, true, report::none, "9999-12-31"},
       {"executable not fetched", "file_drop", 1, true, report::b},
       {"digest differs", "digest_mismatch", 1, true, report::b},
       {"digest in upper case", "upper_digest", 1, true, report::b},
       {"new copy cannot start", "junk", 1, true, report::b},
    };
 
-   for (auto const& row : rows)
-   {
-      for (bool silent : {true, false})
-      {
+   for (auto const& row : rows) {
+      for (bool silent : {true, false}) {
          SCOPED_TRACE(std::string(row.what) + (silent ? ", silent" : ", not silent"));
          use_description(row.url_case.rfind("https://", 0) == 0
-               ? row.url_case : host.description_url(row.url_case));
+                            ? row.url_case
+                            : host.description_url(row.url_case));
          recording_ui ui;
          ui.answer = row.answer;
 
          int const outcome = check_for_update(ui.hooks(), silent);
 
-         bool const shows_error = row.expected == report::b
-            || (row.expected == report::a && !silent);
+         bool const shows_error =
+            row.expected == report::b || (row.expected == report::a && !silent);
          bool const shows_none_newer = row.expected == report::no_updates && !silent;
-         EXPECT_EQ(ui.errors, shows_error
-               ? std::vector<std::string>{updater_error_text} : std::vector<std::string>{});
-         EXPECT_EQ(ui.alerts, shows_none_newer
-               ? std::vector<std::string>{no_updates_text} : std::vector<std::string>{});
+         EXPECT_EQ(ui.errors, shows_error ? std::vector<std::string>{updater_error_text}
+                                          : std::vector<std::string>{});
+         EXPECT_EQ(ui.alerts, shows_none_newer ? std::vector<std::string>{no_updates_text}
+                                               : std::vector<std::string>{});
          EXPECT_EQ(ui.questions, row.asks
-               ? std::vector<std::string>{"New version available: " + std::string(row.offered_date)
-                    + "\n\nWould you like to update now?"}
-               : std::vector<std::string>{});
+                                    ? std::vector<std::string>{"New version available: " +
+                                                               std::string(row.offered_date) +
+                                                               "\n\nWould you like to update now?"}
+                                    : std::vector<std::string>{});
          EXPECT_EQ(ui.stops, 0) << "a failed check leaves the program running";
          EXPECT_EQ(outcome, row.expected == report::a || row.expected == report::b
-               ? update_outcome::failed : update_outcome::nothing_to_do);
+                               ? update_outcome::failed
+                               : update_outcome::nothing_to_do);
       }
    }
 }
@@ -164,18 +160,17 @@ TEST_F(update_check_test, a_planted_link_at_the_update_file_is_never_written_thr
    fs::create_symlink(victim, update_file);
    use_description(host.description_url("junk"));
 
-   for (bool silent : {true, false})
-   {
-      for (int answer : {1, 0})
-      {
-         SCOPED_TRACE(std::string(silent ? "silent" : "not silent") + ", answer " + std::to_string(answer));
+   for (bool silent : {true, false}) {
+      for (int answer : {1, 0}) {
+         SCOPED_TRACE(std::string(silent ? "silent" : "not silent") + ", answer " +
+                      std::to_string(answer));
          recording_ui ui;
          ui.answer = answer;
          check_for_update(ui.hooks(), silent);
          // The user said "OK" and waits for the update: the failure is
          // shown, silent or not. "Cancel" touches nothing.
-         EXPECT_EQ(ui.errors, answer == 1
-               ? std::vector<std::string>{updater_error_text} : std::vector<std::string>{});
+         EXPECT_EQ(ui.errors, answer == 1 ? std::vector<std::string>{updater_error_text}
+                                          : std::vector<std::string>{});
          EXPECT_EQ(ui.questions.size(), 1u);
          EXPECT_EQ(read_file(victim), "precious");
          EXPECT_TRUE(fs::is_symlink(update_file));
@@ -193,8 +188,7 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
    std::ofstream(plain_file) << "not a directory";
    std::string const planted_directory = (dir.path() / "planted" / "Zovik-Wattlane").string();
    fs::create_directories(planted_directory);
-   struct row
-   {
+   struct row {
       char const* what;
       std::string tmpdir;
    };
@@ -204,15 +198,12 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
       {"TMPDIR is a read-only file system", "/proc"},
       {"a directory stands at the update file's name", dir / "planted"},
    };
-   if (::geteuid() != 0)
-   {
+   if (::geteuid() != 0) {
       std::string const read_only = dir / "read-only";
       fs::create_directory(read_only);
       fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
       rows.push_back({"TMPDIR without write permission", read_only});
-   }
-   else
-   {
+   } else {
       // Only root can give a file away.
       std::string const foreign = dir / "foreign";
       fs::create_directory(foreign);
@@ -223,10 +214,8 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
    }
 
    use_description(host.description_url("junk"));
-   for (auto const& r : rows)
-   {
-      for (bool silent : {true, false})
-      {
+   for (auto const& r : rows) {
+      for (bool silent : {true, false}) {
          SCOPED_TRACE(std::string(r.what) + (silent ? ", silent" : ", not silent"));
          ::setenv("TMPDIR", r.tmpdir.c_str(), 1);
          recording_ui ui;
@@ -244,15 +233,13 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
 TEST_F(update_check_test, a_host_that_says_nothing_cannot_hold_the_check)
 {
    transfer_limits const quick{2, 2};
-   struct row
-   {
+   struct row {
       char const* what;
       std::string url;
       std::size_t errors_silent;
    };
    for (auto const& r : {row{"description", host.base() + "/hang", 0},
-           row{"executable", host.description_url("file_hang"), 1}})
-   {
+                         row{"executable", host.description_url("file_hang"), 1}}) {
       SCOPED_TRACE(r.what);
       use_description(r.url);
       recording_ui ui;
@@ -266,8 +253,7 @@ TEST_F(update_check_test, a_host_that_says_nothing_cannot_hold_the_check)
 
 TEST_F(update_check_test, the_thread_body_uses_the_hooks_of_its_view_type)
 {
-   struct fake_view
-   {
+   struct fake_view {
       std::vector<std::string> alerts;
    };
    using view_ptr = std::shared_ptr<fake_view>;

@@ -14,8 +14,7 @@ using namespace update_test;
 
 namespace {
 
-class update_handover_test : public ::testing::Test
-{
+class update_handover_test : public ::testing::Test {
 protected:
    test_support::temp_dir dir{"zwl-update"};
    std::string const log = dir / "events.log";
@@ -88,7 +87,7 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
    auto const old_events = events_of(old_program->pid());
    ASSERT_TRUE(find(old_events, "ask"));
    EXPECT_EQ(find(old_events, "ask")->detail,
-      "New version available: 2025-05-11\n\nWould you like to update now?");
+             "New version available: 2025-05-11\n\nWould you like to update now?");
    ASSERT_TRUE(find(old_events, "stop"));
    EXPECT_FALSE(find(old_events, "error"));
    long long const old_exit = find(old_events, "exit")->ms;
@@ -100,8 +99,7 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
          temp_program = e.pid;
    ASSERT_NE(temp_program, 0);
    auto const temp_events = events_of(temp_program);
-   EXPECT_EQ(start_args(temp_events[0]),
-      (std::vector<std::string>{temp_copy, "u", installed}));
+   EXPECT_EQ(start_args(temp_events[0]), (std::vector<std::string>{temp_copy, "u", installed}));
    ASSERT_TRUE(find(temp_events, "result"));
    EXPECT_EQ(find(temp_events, "result")->detail, "1");
    // Its first attempt came a second after its start, while the old program
@@ -117,7 +115,7 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
    EXPECT_EQ(info.st_mode & 07777, 0744u);
    auto const restarted_events = events_of(restarted);
    EXPECT_EQ(start_args(restarted_events[0]),
-      (std::vector<std::string>{installed, "d", temp_copy}));
+             (std::vector<std::string>{installed, "d", temp_copy}));
    EXPECT_EQ(find(restarted_events, "result")->detail, "0");
    EXPECT_FALSE(find(restarted_events, "ask")) << "the restarted copy does not update again";
 
@@ -172,8 +170,8 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
    EXPECT_EQ(find(events, "result")->detail, "2");
    ASSERT_TRUE(find(events, "alert"));
    EXPECT_EQ(find(events, "alert")->detail,
-      "Update failed!\n\nPlease try again, or download the update manually from "
-      "https://www.example.org/zwl if the issue persists!");
+             "Update failed!\n\nPlease try again, or download the update manually from "
+             "https://www.example.org/zwl if the issue persists!");
    // Five attempts, each after a pause of one second.
    auto const took = find(events, "result")->ms - events[0].ms;
    EXPECT_GE(took, 5000);

@@ -13,8 +13,7 @@ using namespace update_test;
 
 namespace {
 
-struct child
-{
+struct child {
    pid_t pid;
    char state;
 };
@@ -28,8 +27,7 @@ std::vector<child> children()
    return out;
 }
 
-class launch_detached_test : public ::testing::Test
-{
+class launch_detached_test : public ::testing::Test {
 protected:
    test_support::temp_dir dir{"zwl-update"};
    std::string const log = dir / "events.log";
@@ -66,7 +64,7 @@ TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_uncha
    std::vector<std::string> expected{ZWL_UPDATE_PROBE, "d", odd_path};
    std::error_code ec;
    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(now[0].pid) + "/exe", ec),
-      fs::path(ZWL_UPDATE_PROBE));
+             fs::path(ZWL_UPDATE_PROBE));
    EXPECT_EQ(command_line(now[0].pid), expected);
    for (auto const& fd : fs::directory_iterator("/proc/" + std::to_string(now[0].pid) + "/fd", ec))
       EXPECT_NE(fs::read_symlink(fd.path(), ec), fs::path(held)) << "inherited " << fd.path();
@@ -91,7 +89,8 @@ TEST_F(launch_detached_test, returns_without_waiting_for_the_program)
       << "the call waited for the program to end";
    EXPECT_TRUE(children().empty()) << "no child of ours, so no zombie can stay";
    // It runs on: end it here rather than wait out its minute.
-   ASSERT_TRUE(wait_until([&] { return !probe_events(log).empty(); })) << "the program did not start";
+   ASSERT_TRUE(wait_until([&] { return !probe_events(log).empty(); }))
+      << "the program did not start";
    pid_t const started = probe_events(log).front().pid;
    EXPECT_EQ(::kill(started, SIGTERM), 0);
    ASSERT_TRUE(wait_until([&] { return ::kill(started, 0) != 0; })) << "the program did not end";
@@ -112,16 +111,14 @@ TEST_F(launch_detached_test, a_program_that_cannot_start_reports_false)
    std::string const path = dir.file("bin") + ":" + std::getenv("PATH");
    ::setenv("PATH", path.c_str(), 1);
 
-   struct case_row
-   {
+   struct case_row {
       char const* what;
       std::string path;
    };
-   for (auto const& row : {case_row{"missing", dir / "missing"},
-           case_row{"no format the kernel runs", not_a_program},
-           case_row{"no execute permission", not_executable},
-           case_row{"a name found on PATH only", "zwl-probe-on-path"}})
-   {
+   for (auto const& row :
+        {case_row{"missing", dir / "missing"}, case_row{"no format the kernel runs", not_a_program},
+         case_row{"no execute permission", not_executable},
+         case_row{"a name found on PATH only", "zwl-probe-on-path"}}) {
       SCOPED_TRACE(row.what);
       EXPECT_FALSE(launch_detached(row.path, {"d", dir / "x"}));
       EXPECT_TRUE(children().empty());

@@ -17,8 +17,7 @@ std::vector<std::pair<long, long>> memory_events(std::vector<probe_event> const&
 {
    std::vector<std::pair<long, long>> out;
    for (auto const& e : events)
-      if (e.name == "memory")
-      {
+      if (e.name == "memory") {
          std::istringstream fields(e.detail);
          long peak = 0, now = 0;
          fields >> peak >> now;
@@ -35,9 +34,7 @@ bool has_event(std::vector<probe_event> const& events, std::string const& name)
    return false;
 }
 
-class update_limits_test : public update_host_fixture
-{
-};
+class update_limits_test : public update_host_fixture {};
 
 }  // namespace
 
@@ -46,8 +43,7 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    // Each body is far larger than its cap (the endless ones stop only at
    // twice the executable's cap): held in memory, it would lift the
    // probe's peak by hundreds of MB.
-   struct row
-   {
+   struct row {
       char const* what;
       std::string description_url;
       bool after_the_question;
@@ -56,8 +52,10 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
       {"a description that never ends", host.base() + "/endless", false},
       {"a description with a lying Content-Length", host.base() + "/lying_length", false},
       {"an executable that never ends", host.description_url("file_endless"), true},
-      {"an executable with a lying Content-Length", host.description_url("file_lying_length"), true},
-      {"an executable with a Content-Length above the cap", host.description_url("file_huge_length"), true},
+      {"an executable with a lying Content-Length", host.description_url("file_lying_length"),
+       true},
+      {"an executable with a Content-Length above the cap",
+       host.description_url("file_huge_length"), true},
    };
    // The floor: the same probe fetching a small description that offers
    // nothing newer. What the libraries take for TLS, the trust store and
@@ -79,7 +77,10 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    bool const had_sanitizer_options = sanitizer != nullptr;
    std::string const sanitizer_before = sanitizer ? sanitizer : "";
    ::setenv("ASAN_OPTIONS",
-      (sanitizer_before.empty() ? "" : sanitizer_before + ":").append("quarantine_size_mb=0").c_str(), 1);
+            (sanitizer_before.empty() ? "" : sanitizer_before + ":")
+               .append("quarantine_size_mb=0")
+               .c_str(),
+            1);
    auto run_probe = [&](std::string const& description_url) {
       std::string const log = dir / "events.log";
       fs::remove(log);
@@ -93,21 +94,18 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    };
    auto growth_kb = [](std::vector<probe_event> const& events, char const* what) {
       auto const memory = memory_events(events);
-      if (memory.size() != 2)
-      {
+      if (memory.size() != 2) {
          ADD_FAILURE() << "no memory events";
          return 0L;
       }
-      std::cout << "[ memory   ] " << what << ": idle VmHWM " << memory[0].first
-                << " kB, VmRSS " << memory[0].second << " kB; after the check VmHWM "
-                << memory[1].first << " kB\n";
+      std::cout << "[ memory   ] " << what << ": idle VmHWM " << memory[0].first << " kB, VmRSS "
+                << memory[0].second << " kB; after the check VmHWM " << memory[1].first << " kB\n";
       return memory[1].first - memory[0].first;
    };
-   long const floor_kb = growth_kb(run_probe(host.description_url("not_newer")),
-      "a small description, nothing newer");
+   long const floor_kb =
+      growth_kb(run_probe(host.description_url("not_newer")), "a small description, nothing newer");
 
-   for (auto const& r : rows)
-   {
+   for (auto const& r : rows) {
       SCOPED_TRACE(r.what);
       auto const events = run_probe(r.description_url);
       EXPECT_LT(growth_kb(events, r.what), floor_kb + slack_kb);
@@ -129,8 +127,7 @@ TEST_F(update_limits_test, the_description_is_taken_up_to_its_cap_and_refused_pa
 {
    // The padded descriptions are the good one with blanks after it, which
    // the reader allows: at the cap the question comes.
-   struct row
-   {
+   struct row {
       char const* what;
       std::string url;
       bool read;
@@ -145,10 +142,8 @@ TEST_F(update_limits_test, the_description_is_taken_up_to_its_cap_and_refused_pa
       {"a length above the cap", base + "/huge_length", false},
       {"a length of 1024 and a chunked body that never ends", base + "/lying_length", false},
    };
-   for (auto const& r : rows)
-   {
-      for (bool silent : {true, false})
-      {
+   for (auto const& r : rows) {
+      for (bool silent : {true, false}) {
          SCOPED_TRACE(std::string(r.what) + (silent ? ", silent" : ", not silent"));
          use_description(r.url);
          recording_ui ui;
@@ -164,8 +159,7 @@ TEST_F(update_limits_test, the_description_is_taken_up_to_its_cap_and_refused_pa
 TEST_F(update_limits_test, the_executable_is_taken_up_to_its_cap_and_refused_past_it)
 {
    // A silent check: after "OK" each failure is shown all the same.
-   struct row
-   {
+   struct row {
       char const* what;
       char const* description_case;
       bool stored;
@@ -177,16 +171,14 @@ TEST_F(update_limits_test, the_executable_is_taken_up_to_its_cap_and_refused_pas
       {"a length above the cap", "file_huge_length", false},
       {"a length of 1024 and a chunked body that never ends", "file_lying_length", false},
    };
-   for (auto const& r : rows)
-   {
+   for (auto const& r : rows) {
       SCOPED_TRACE(r.what);
       use_description(host.description_url(r.description_case));
       recording_ui ui;
       EXPECT_EQ(check_for_update(ui.hooks(), true), update_outcome::failed);
       EXPECT_EQ(ui.errors, std::vector<std::string>{updater_error_text});
       EXPECT_EQ(ui.stops, 0);
-      if (r.stored)
-      {
+      if (r.stored) {
          // Stored whole with its digest checked; the bytes are no program,
          // so only the start failed.
          struct stat info;
@@ -194,9 +186,7 @@ TEST_F(update_limits_test, the_executable_is_taken_up_to_its_cap_and_refused_pas
          EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), executable_cap_bytes);
          EXPECT_EQ(info.st_mode & 07777, 0744u);
          fs::remove(update_file);
-      }
-      else
-      {
+      } else {
          EXPECT_FALSE(fs::exists(fs::symlink_status(update_file))) << "no partial update file";
       }
    }

@@ -36,9 +36,7 @@
 namespace {
 
 // Stands in for the toolkit's view.
-struct probe_view
-{
-};
+struct probe_view {};
 using probe_view_ptr = std::shared_ptr<probe_view>;
 
 void record(char const* event, std::string const& detail = {})
@@ -50,8 +48,8 @@ void record(char const* event, std::string const& detail = {})
    clock_gettime(CLOCK_MONOTONIC, &now);
    long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
    auto const* bytes = reinterpret_cast<std::uint8_t const*>(detail.data());
-   std::string line = std::to_string(ms) + " " + std::to_string(::getpid()) + " " + event
-      + " " + hex_lower(bytes, detail.size()) + "\n";
+   std::string line = std::to_string(ms) + " " + std::to_string(::getpid()) + " " + event + " " +
+                      hex_lower(bytes, detail.size()) + "\n";
    int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
    if (fd < 0)
       return;
@@ -66,8 +64,7 @@ std::string memory_use()
 {
    std::ifstream status("/proc/self/status");
    std::string line, peak, now;
-   while (std::getline(status, line))
-   {
+   while (std::getline(status, line)) {
       auto value = [&] { return std::to_string(std::strtol(line.c_str() + 6, nullptr, 10)); };
       if (line.rfind("VmHWM:", 0) == 0)
          peak = value();
@@ -93,9 +90,7 @@ void install_hooks()
    hooks.error_dialog = [](probe_view_ptr const&, std::string const& text) {
       record("error", text);
    };
-   hooks.make_alert = [](probe_view_ptr const&, std::string const& text) {
-      record("alert", text);
-   };
+   hooks.make_alert = [](probe_view_ptr const&, std::string const& text) { record("alert", text); };
    hooks.stop_app = [] { record("stop"); };
 }
 
@@ -115,15 +110,13 @@ int main(int argc, char** argv)
 
    install_hooks();
    auto view = std::make_shared<probe_view>();
-   if (result >= update_result::copy_failed)
-   {
+   if (result >= update_result::copy_failed) {
       update_hooks<probe_view>.make_alert(view, update_failed_text());
       record("exit");
       return 0;
    }
 
-   if (char const* check = std::getenv("ZWL_PROBE_CHECK"))
-   {
+   if (char const* check = std::getenv("ZWL_PROBE_CHECK")) {
       bool const silent = std::strcmp(check, "silent") == 0;
       ::unsetenv("ZWL_PROBE_CHECK");
       record("memory", memory_use());

@@ -46,8 +46,7 @@ inline int run_status(std::vector<std::string> args) { return run(std::move(args
 
 // The update check's dialogs as stand-ins: they record what the check asks
 // and shows, and answer the question with `answer`.
-struct recording_ui
-{
+struct recording_ui {
    int answer = 1;
    std::vector<std::string> questions;
    std::vector<std::string> errors;
@@ -57,7 +56,10 @@ struct recording_ui
    update_ui hooks()
    {
       return {
-         [this](std::string const& text) { questions.push_back(text); return answer; },
+         [this](std::string const& text) {
+            questions.push_back(text);
+            return answer;
+         },
          [this](std::string const& text) { errors.push_back(text); },
          [this](std::string const& text) { alerts.push_back(text); },
          [this] { ++stops; },
@@ -66,8 +68,7 @@ struct recording_ui
 };
 
 // One line of the probe's event log.
-struct probe_event
-{
+struct probe_event {
    long long ms = 0;
    pid_t pid = 0;
    std::string name;
@@ -79,8 +80,7 @@ inline std::vector<probe_event> probe_events(std::string const& log)
    std::vector<probe_event> out;
    std::istringstream in(read_file(log));
    std::string line;
-   while (std::getline(in, line))
-   {
+   while (std::getline(in, line)) {
       std::istringstream fields(line);
       probe_event e;
       std::string hex;
@@ -96,8 +96,7 @@ inline std::vector<std::string> start_args(probe_event const& start)
 {
    std::vector<std::string> args;
    std::string::size_type from = 0, nul;
-   while ((nul = start.detail.find('\0', from)) != std::string::npos)
-   {
+   while ((nul = start.detail.find('\0', from)) != std::string::npos) {
       args.push_back(start.detail.substr(from, nul - from));
       from = nul + 1;
    }
@@ -106,8 +105,7 @@ inline std::vector<std::string> start_args(probe_event const& start)
 
 // A test with its own update host and temporary directory, which the
 // program's update file and the trusted certificate come from.
-class update_host_fixture : public ::testing::Test
-{
+class update_host_fixture : public ::testing::Test {
 protected:
    test_support::temp_dir dir{"zwl-update"};
    update_host host{test_credentials(), ZWL_UPDATE_PROBE, dir / "host.log"};

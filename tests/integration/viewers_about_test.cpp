@@ -16,12 +16,13 @@ protected:
    std::optional<spot> open_about()
    {
       click_main(about_button);
+      // Empty when it never showed: every caller checks.
       std::optional<spot> ok;
-      shows([&](image const& img) {
+      static_cast<void>(shows([&](image const& img) {
          ok = dialog_up(img) ? find_pixels(img, blue_body, 0, 0, img.width(), img.height())
                              : std::nullopt;
          return ok.has_value();
-      });
+      }));
       return ok;
    }
 

@@ -68,7 +68,8 @@ TEST_F(AlarmViewer, one_window_per_message_with_complete_alarms_only)
 
    // A second message opens a second window at the same place; a BOM is
    // skipped.
-   send(6, "\xEF\xBB\xBF" R"([{"s":"x","e":"y","m":"z"}])");
+   send(6, "\xEF\xBB\xBF"
+           R"([{"s":"x","e":"y","m":"z"}])");
    ASSERT_TRUE(eventually([&] { return screen_->windows_named("Alarm-Viewer").size() == 2; }));
 
    // Closing one leaves the other and the main window as they are.
@@ -82,9 +83,10 @@ TEST_F(AlarmViewer, one_window_per_message_with_complete_alarms_only)
 TEST_F(AlarmViewer, payloads_that_are_no_list_open_nothing)
 {
    start_with_page();
-   for (std::string bad : {std::string(""), std::string("[{\"s\":\"1\",\"e\":\"2\",\"m\":\"3\"}] ]"),
-                           std::string("{\"s\":\"1\",\"e\":\"2\",\"m\":\"3\"}"),
-                           std::string("\"alarm\""), std::string("[")})
+   for (std::string bad :
+        {std::string(""), std::string("[{\"s\":\"1\",\"e\":\"2\",\"m\":\"3\"}] ]"),
+         std::string("{\"s\":\"1\",\"e\":\"2\",\"m\":\"3\"}"), std::string("\"alarm\""),
+         std::string("[")})
       send(6, bad);
    // An empty list opens its window, which shows no rows.
    send(6, "[]");

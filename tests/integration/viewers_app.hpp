@@ -49,8 +49,7 @@ protected:
    {
       try {
          return run({"xdotool", "getdisplaygeometry"}, screen_->env(), patience).status == 0;
-      }
-      catch (...) {
+      } catch (...) {
          return false;
       }
    }
@@ -68,12 +67,11 @@ protected:
          for (auto const& title : {std::string(window_title), std::string("Alarm-Viewer")})
             for (auto const& id : screen_->windows_named(title)) {
                try {
-                  auto file = fs::temp_directory_path() / ("viewers-failure-" + name + "-" + id + ".png");
+                  auto file =
+                     fs::temp_directory_path() / ("viewers-failure-" + name + "-" + id + ".png");
                   screen_->screenshot(id).save_png(file);
                   std::fprintf(stderr, "screenshot of %s: %s\n", title.c_str(), file.c_str());
-               }
-               catch (...) {
-               }
+               } catch (...) {}
             }
       }
       app_fixture::TearDown();
@@ -108,8 +106,8 @@ protected:
    // The centre of the pixels that pass the test in the area, if there are
    // enough of them to be a button.
    template <typename Test>
-   static std::optional<spot> find_pixels(image const& img, Test test, int left, int top,
-                                          int right, int bottom)
+   static std::optional<spot> find_pixels(image const& img, Test test, int left, int top, int right,
+                                          int bottom)
    {
       long sx = 0, sy = 0, n = 0;
       for (int y = std::max(top, 0); y < std::min(bottom, img.height()); ++y)
@@ -134,24 +132,13 @@ protected:
    // A blue button body, at rest or under the pointer (brighter).
    static bool blue_body(image::rgb p) { return p.r < 40 && p.g < 40 && p.b > p.r + 80; }
 
-   // The "OK" of the server dialog on top of the main window, once shown.
-   std::optional<spot> wait_server_ok()
-   {
-      std::optional<spot> found;
-      shows([&](image const& img) {
-         found = find_colour(img, server_ok_body, 0, 0, img.width(), img.height());
-         return found.has_value();
-      });
-      return found;
-   }
-
    // The "Cancel" beside a dialog's "OK": the default-coloured button on
    // the same line, to its left.
    std::optional<spot> cancel_beside(spot ok)
    {
       image img = shot("cancel");
       return find_colour(img, default_button_body, ok.x - 160, ok.y - 8, ok.x - 40, ok.y + 8, 8)
-                .has_value()
+                   .has_value()
                 ? std::optional<spot>(spot{ok.x - 100, ok.y})
                 : std::nullopt;
    }

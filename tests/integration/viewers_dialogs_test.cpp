@@ -21,15 +21,16 @@ protected:
    // shown. The dimmed page's own buttons no longer pass the tests.
    std::optional<spot> wait_button(bool (*test)(image::rgb), std::chrono::milliseconds t = patience)
    {
+      // Empty when it never showed: every caller checks.
       std::optional<spot> found;
-      shows(
+      static_cast<void>(shows(
          [&](image const& img) {
             if (!dialog_up(img))
                return false;
             found = find_pixels(img, test, 0, 0, img.width(), img.height());
             return found.has_value();
          },
-         t);
+         t));
       return found;
    }
 
@@ -74,7 +75,8 @@ protected:
    }
 };
 
-std::string const choose = "\x07" R"({"d":"Choose","a":[{"i":3,"d":"Low"},{"i":5,"d":"High"}]})";
+std::string const choose = "\x07"
+                           R"({"d":"Choose","a":[{"i":3,"d":"Low"},{"i":5,"d":"High"}]})";
 
 TEST_F(ServerDialogs, selection_ok_sends_the_first_options_id)
 {
@@ -118,8 +120,8 @@ TEST_F(ServerDialogs, selection_sends_the_picked_option_and_cancel_nothing)
 TEST_F(ServerDialogs, selection_with_a_warning_asks_first)
 {
    auto from = start_with_page();
-   std::string const warned =
-      "\x21" R"({"d":"Limit","w":"Really change it?","a":[{"i":300,"d":"Max"}]})";
+   std::string const warned = "\x21"
+                              R"({"d":"Limit","w":"Really change it?","a":[{"i":300,"d":"Max"}]})";
    send(5, warned);
    auto ok = wait_button(blue_body);
    ASSERT_TRUE(ok);

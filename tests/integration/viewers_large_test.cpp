@@ -61,7 +61,8 @@ TEST_F(LargeViewers, a_full_table_and_a_full_alarm_list_open_together_and_scroll
    std::string table = R"({"t":"Large","d":{"S":[)";
    int rows = 0;
    while (table.size() < 65400) {
-      table += (rows ? "," : "") + std::string(R"({"n":"r)") + std::to_string(rows) + R"(","v":"1"})";
+      table +=
+         (rows ? "," : "") + std::string(R"({"n":"r)") + std::to_string(rows) + R"(","v":"1"})";
       ++rows;
    }
    table += "]}}";

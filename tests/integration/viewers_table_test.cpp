@@ -37,7 +37,8 @@ protected:
          height = img.height();
          found = find_pixels(img, blue_body, 0, img.height() - 80, 200, img.height());
          return found.has_value();
-      })) << "window " << id << ", screenshot " << height << " high";
+      })) << "window "
+          << id << ", screenshot " << height << " high";
       return found.value_or(spot{55, 985});
    }
 
@@ -71,7 +72,8 @@ TEST_F(TableViewer, opens_as_tall_as_the_screen_and_refreshes_in_place)
    EXPECT_TRUE(eventually([&] {
       g = screen_->window_geometry(id);
       return g.height == 1024 - 10;
-   })) << "window height stays " << g.height;
+   })) << "window height stays "
+       << g.height;
    EXPECT_EQ(g.x, 20);
    EXPECT_EQ(g.y, 20);
    EXPECT_EQ(g.width, 660);
@@ -79,9 +81,9 @@ TEST_F(TableViewer, opens_as_tall_as_the_screen_and_refreshes_in_place)
 
    // Names on the left, values on the right of the group.
    image img(shot_of(id, "table"));
-   EXPECT_GT(img.count_unlike(40, 50, 200, 72, background), 20);    // "A"
-   EXPECT_GT(img.count_unlike(560, 50, 625, 72, background), 20);   // "1.50 V"
-   EXPECT_EQ(img.count_unlike(250, 50, 520, 72, background), 0);    // the gap
+   EXPECT_GT(img.count_unlike(40, 50, 200, 72, background), 20);   // "A"
+   EXPECT_GT(img.count_unlike(560, 50, 625, 72, background), 20);  // "1.50 V"
+   EXPECT_EQ(img.count_unlike(250, 50, 520, 72, background), 0);   // the gap
 
    // "Refresh" sends command 14 with the window's id, little-endian.
    auto frame = press_refresh(id);
@@ -151,7 +153,10 @@ TEST_F(TableViewer, bad_payloads_open_nothing_and_end_nothing)
    sim_->sync();
 
    // A table with a BOM and odd rows still opens, the session goes on.
-   send(3, bom + R"({"t":"After","d":{"S":[{"n":"x","v":5},{"n":7,"v":"y"},3,{"n":"ok","v":"1"}],"E":[]}})");
+   send(
+      3,
+      bom +
+         R"({"t":"After","d":{"S":[{"n":"x","v":5},{"n":7,"v":"y"},3,{"n":"ok","v":"1"}],"E":[]}})");
    auto id = screen_->wait_window("After");
    EXPECT_TRUE(program_->running());
    EXPECT_TRUE(screen_->windows_named("Bad").empty());

@@ -19,8 +19,8 @@ struct locale_case {
 
 void PrintTo(locale_case const& c, std::ostream* out) { *out << c.name; }
 
-std::vector<std::string> const locale_variables = {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE",
-                                                   "LC_NUMERIC", "LC_MESSAGES"};
+std::vector<std::string> const locale_variables = {"LANG",     "LANGUAGE",   "LC_ALL",
+                                                   "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES"};
 
 class TypedText : public viewers_fixture, public ::testing::WithParamInterface<locale_case> {};
 
@@ -44,11 +44,13 @@ TEST_P(TypedText, accented_text_reaches_the_server_as_utf8)
    }));
    // The box lies above the buttons; clicking it gives it the keys.
    click_main({ok->x - 150, ok->y - 50});
-   screen_->type("Z\xC3\xA4hler 20\xC2\xB0" "C");
+   screen_->type("Z\xC3\xA4hler 20\xC2\xB0"
+                 "C");
    click_main(*ok);
 
    // Command 33, 14 payload bytes: the text's length (13) and its UTF-8.
-   std::string const typed = "Z\xC3\xA4hler 20\xC2\xB0" "C";
+   std::string const typed = "Z\xC3\xA4hler 20\xC2\xB0"
+                             "C";
    auto sent = sim_->wait_requests(from, 1);
    ASSERT_EQ(sent.size(), 1u);
    EXPECT_EQ(sent.front(), frame20("0121000e0d" + to_hex(typed)));
@@ -60,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
       locale_case{"utf8_locale", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, {}},
       locale_case{"no_locale", {}, locale_variables},
       locale_case{"c_locale", {{"LC_ALL", "C"}}, {}},
-      locale_case{"utf8_locale_no_input_method",
-                  {{"LC_ALL", "C.UTF-8"}, {"XMODIFIERS", "@im=ibus"}}, {}},
+      locale_case{
+         "utf8_locale_no_input_method", {{"LC_ALL", "C.UTF-8"}, {"XMODIFIERS", "@im=ibus"}}, {}},
       locale_case{"no_locale_no_input_method", {{"XMODIFIERS", "@im=ibus"}}, locale_variables}),
    [](auto const& info) { return std::string(info.param.name); });
 

@@ -55,8 +55,8 @@ void issued(fs::path const& dir, std::string const& name, std::string const& sub
    openssl({"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
             (dir / "ca.key").string(), "-CAcreateserial", "-days", "3", "-out",
             (dir / (name + ".pem")).string()});
-   openssl({"pkcs8", "-topk8", "-nocrypt", "-in", raw_key, "-out",
-            (dir / (name + ".key")).string()});
+   openssl(
+      {"pkcs8", "-topk8", "-nocrypt", "-in", raw_key, "-out", (dir / (name + ".key")).string()});
 }
 
 std::string sha1_of(fs::path const& cert)

@@ -14,8 +14,7 @@ namespace test_support {
 temp_dir::temp_dir(std::string const& prefix)
 {
    char const* base = std::getenv("TMPDIR");
-   std::string pattern =
-      std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+   std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
    if (!::mkdtemp(pattern.data()))
       throw std::runtime_error("mkdtemp failed in " + pattern);
    path_ = pattern;

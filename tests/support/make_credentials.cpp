@@ -13,8 +13,7 @@ int main(int argc, char** argv)
    }
    try {
       test_support::make_credentials(argv[1]);
-   }
-   catch (std::exception const& e) {
+   } catch (std::exception const& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
    }

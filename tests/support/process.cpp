@@ -190,8 +190,7 @@ void child_process::kill_now()
       return;
    kill(pid_, SIGKILL);
    int status = 0;
-   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-   }
+   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
    exited_ = true;
    status_ = 128 + SIGKILL;
 }
@@ -254,9 +253,9 @@ bool line_reader::ended() const
    return ended_;
 }
 
-std::optional<std::size_t> line_reader::wait_line(
-   std::function<bool(std::string const&)> const& test, std::size_t from,
-   std::chrono::milliseconds limit)
+std::optional<std::size_t>
+line_reader::wait_line(std::function<bool(std::string const&)> const& test, std::size_t from,
+                       std::chrono::milliseconds limit)
 {
    std::unique_lock lock(mutex_);
    auto deadline = clock_type::now() + limit;
@@ -293,8 +292,8 @@ run_result run(std::vector<std::string> argv, environment const& env,
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
       if (left.count() <= 0) {
          child.kill_now();
-         throw std::runtime_error(name + " did not end within " +
-                                  std::to_string(timeout.count()) + " ms");
+         throw std::runtime_error(name + " did not end within " + std::to_string(timeout.count()) +
+                                  " ms");
       }
       pollfd p{child.stdout_fd(), POLLIN, 0};
       int pr = poll(&p, 1, static_cast<int>(left.count()));

@@ -42,9 +42,9 @@ public:
       bool pipe_stdout = false;
       std::optional<fs::path> output_file;  // stdout and stderr, when not piped
       std::optional<fs::path> stderr_file;  // stderr alone, truncated first
-      std::vector<int> keep_fds;             // passed on at the same numbers
-      int stdout_fd = -1;                    // stdout to this descriptor
-      bool stderr_to_stdout = false;         // stderr where stdout goes
+      std::vector<int> keep_fds;            // passed on at the same numbers
+      int stdout_fd = -1;                   // stdout to this descriptor
+      bool stderr_to_stdout = false;        // stderr where stdout goes
 
       static options piped(bool stdin_too)
       {

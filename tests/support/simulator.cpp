@@ -83,9 +83,7 @@ simulator::~simulator()
 {
    try {
       process_->write_line("quit");
-   }
-   catch (...) {
-   }
+   } catch (...) {}
    if (!process_->wait_exit(5s))
       process_->kill_now();
    // The simulator's end of the pipe is closed now: the reader sees the end.
@@ -102,8 +100,7 @@ void simulator::sync()
 {
    std::string tag = "t" + std::to_string(++pings_);
    command("ping " + tag);
-   if (!find([&](server_event const& e) { return e.event == "pong" && e.tag == tag; }, 0,
-             patience))
+   if (!find([&](server_event const& e) { return e.event == "pong" && e.tag == tag; }, 0, patience))
       throw wait_timeout("the simulator does not answer ping " + tag);
 }
 
@@ -189,8 +186,8 @@ std::vector<std::string> simulator::wait_requests(std::size_t from, std::size_t 
       for (auto const& r : got)
          seen += " " + r;
       throw wait_timeout("timed out after " + std::to_string(limit.count()) + " ms waiting for " +
-                         std::to_string(count) + " requests; arrived:" +
-                         (seen.empty() ? " none" : seen));
+                         std::to_string(count) +
+                         " requests; arrived:" + (seen.empty() ? " none" : seen));
    }
    return got;
 }
@@ -204,9 +201,10 @@ std::size_t simulator::wait_handshake(std::size_t from, std::chrono::millisecond
    return *i + 1;
 }
 
-simulator::event_ptr simulator::wait_event(std::string const& what,
-                                           std::function<bool(rapidjson::Value const&)> const& match,
-                                           std::size_t from, std::chrono::milliseconds limit)
+simulator::event_ptr
+simulator::wait_event(std::string const& what,
+                      std::function<bool(rapidjson::Value const&)> const& match, std::size_t from,
+                      std::chrono::milliseconds limit)
 {
    auto parse = [](std::string const& l) {
       auto d = std::make_shared<rapidjson::Document>();

@@ -74,9 +74,9 @@ public:
 
    // The first event (from the start) that matches; nothing when none
    // arrived in time (callers assert on it before reading it).
-   [[nodiscard]] std::optional<server_event> wait(
-      std::function<bool(server_event const&)> const& test,
-      std::chrono::milliseconds limit = patience);
+   [[nodiscard]] std::optional<server_event>
+   wait(std::function<bool(server_event const&)> const& test,
+        std::chrono::milliseconds limit = patience);
    // Waits until n events match; false when the time ran out.
    [[nodiscard]] bool wait_count(std::function<bool(server_event const&)> const& test,
                                  std::size_t n, std::chrono::milliseconds limit = patience);
@@ -96,7 +96,7 @@ public:
 
 private:
    std::optional<std::size_t> find(std::function<bool(server_event const&)> const& test,
-                                    std::size_t from, std::chrono::milliseconds limit);
+                                   std::size_t from, std::chrono::milliseconds limit);
 
    std::unique_ptr<child_process> process_;
    std::unique_ptr<line_reader> lines_;

@@ -15,8 +15,7 @@
 
 namespace test_support {
 
-update_host::update_host(credentials const& creds, fs::path const& served_file,
-                         fs::path const& log)
+update_host::update_host(credentials const& creds, fs::path const& served_file, fs::path const& log)
    : cert_(creds.update_cert), log_(log)
 {
    write_file(log_, "");

@@ -45,8 +45,8 @@ void wait_for(std::string const& what, Condition&& condition,
               std::chrono::milliseconds timeout = patience, std::chrono::milliseconds step = 5ms)
 {
    if (!wait_until(condition, timeout, step))
-      throw wait_timeout("timed out after " + std::to_string(timeout.count()) +
-                         " ms waiting for " + what);
+      throw wait_timeout("timed out after " + std::to_string(timeout.count()) + " ms waiting for " +
+                         what);
 }
 
 }  // namespace test_support

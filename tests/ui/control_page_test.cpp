@@ -1,13 +1,13 @@
 // The control page: which of its controls each flags byte enables, what the
 // command buttons send, and its rebuilding while a worker's dialog is open.
-#include "ui/control_page.hpp"
-#include "ui/control_rules.hpp"
-#include "ui/inverter_choice.hpp"
-#include "ui/ui_state.hpp"
 #include "element_tree.hpp"
 #include "elements/input_box.hpp"
 #include "elements/menu.hpp"
 #include "elements/view.hpp"
+#include "ui/control_page.hpp"
+#include "ui/control_rules.hpp"
+#include "ui/inverter_choice.hpp"
+#include "ui/ui_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +63,26 @@ std::set<std::string> enabled_controls(std::uint8_t flags)
 }
 
 std::set<std::string> const never_disabled = {
-   "drop-down", "active percentage box", "reactive percentage box",
-   "Open Website", "Check for updates", "About", "E-Mail support"};
+   "drop-down",     "active percentage box", "reactive percentage box",
+   "Open Website",  "Check for updates",     "About",
+   "E-Mail support"};
 
-std::set<std::string> const basic = {
-   "serial-number box", "Apply", "Read alarm data", "Read system config",
-   "Change power limit", "Grid profile download", "Grid profile upload",
-   "Firmware info", "Run data", "Set energy", "Device info", "Turn on",
-   "Turn off", "Restart", "Set (active)", "Set (reactive)"};
+std::set<std::string> const basic = {"serial-number box",
+                                     "Apply",
+                                     "Read alarm data",
+                                     "Read system config",
+                                     "Change power limit",
+                                     "Grid profile download",
+                                     "Grid profile upload",
+                                     "Firmware info",
+                                     "Run data",
+                                     "Set energy",
+                                     "Device info",
+                                     "Turn on",
+                                     "Turn off",
+                                     "Restart",
+                                     "Set (active)",
+                                     "Set (reactive)"};
 
 std::set<std::string> joined(std::initializer_list<std::set<std::string>> parts)
 {
@@ -93,24 +105,31 @@ TEST(ControlFlags, EachFlagValueEnablesExactlyItsControls)
       {0x02, joined({never_disabled, {"Update dongle BL"}})},
       {0x04, joined({never_disabled, {"Update dongle"}})},
       {0x08, joined({never_disabled, {"Firmware update"}})},
-      {0x1F, joined({never_disabled, basic,
-                     {"Search", "Update dongle BL", "Update dongle",
-                      "Firmware update"}})},
+      {0x1F, joined({never_disabled,
+                     basic,
+                     {"Search", "Update dongle BL", "Update dongle", "Firmware update"}})},
    };
    for (auto const& c : cases)
-      EXPECT_EQ(enabled_controls(c.flags), c.expected)
-         << "flags 0x" << std::hex << int(c.flags);
+      EXPECT_EQ(enabled_controls(c.flags), c.expected) << "flags 0x" << std::hex << int(c.flags);
 }
 
 TEST(ControlFlags, ButtonsSendTheirCommandBytes)
 {
-   std::map<std::string, int> const expected = {
-      {"Read alarm data", 8}, {"Firmware update", 9}, {"Read system config", 6},
-      {"Change power limit", 10}, {"Grid profile download", 4},
-      {"Grid profile upload", 11}, {"Firmware info", 12}, {"Run data", 14},
-      {"Set energy", 15}, {"Device info", 18}, {"Update dongle", 252},
-      {"Update dongle BL", 250}, {"Turn on", 1}, {"Turn off", 2},
-      {"Restart", 3}};
+   std::map<std::string, int> const expected = {{"Read alarm data", 8},
+                                                {"Firmware update", 9},
+                                                {"Read system config", 6},
+                                                {"Change power limit", 10},
+                                                {"Grid profile download", 4},
+                                                {"Grid profile upload", 11},
+                                                {"Firmware info", 12},
+                                                {"Run data", 14},
+                                                {"Set energy", 15},
+                                                {"Device info", 18},
+                                                {"Update dongle", 252},
+                                                {"Update dongle BL", 250},
+                                                {"Turn on", 1},
+                                                {"Turn off", 2},
+                                                {"Restart", 3}};
    std::map<std::string, int> actual;
    for (auto const& b : ui::data_buttons())
       actual[std::string(b.label)] = b.command;
@@ -125,14 +144,12 @@ TEST(ControlFlags, DataColumnsKeepTheirTopToBottomOrder)
    std::vector<std::string> left, right;
    for (std::size_t i = 0; i < data.size(); ++i)
       (i % 2 == 0 ? left : right).emplace_back(data[i].label);
-   EXPECT_EQ(left, (std::vector<std::string>{
-                      "Read alarm data", "Read system config",
-                      "Grid profile download", "Firmware info", "Set energy",
-                      "Update dongle"}));
-   EXPECT_EQ(right, (std::vector<std::string>{
-                       "Firmware update", "Change power limit",
-                       "Grid profile upload", "Run data", "Device info",
-                       "Update dongle BL"}));
+   EXPECT_EQ(left, (std::vector<std::string>{"Read alarm data", "Read system config",
+                                             "Grid profile download", "Firmware info", "Set energy",
+                                             "Update dongle"}));
+   EXPECT_EQ(right, (std::vector<std::string>{"Firmware update", "Change power limit",
+                                              "Grid profile upload", "Run data", "Device info",
+                                              "Update dongle BL"}));
 }
 
 }  // namespace
@@ -186,11 +203,12 @@ private:
 // A worker thread that holds the UI lock as an open dialog does.
 class open_dialog {
 public:
-   explicit open_dialog(std::mutex& m) : thread_([this, &m] {
-         std::lock_guard lock(m);
-         taken_.release();
-         answered_.acquire();
-      })
+   explicit open_dialog(std::mutex& m)
+      : thread_([this, &m] {
+           std::lock_guard lock(m);
+           taken_.release();
+           answered_.acquire();
+        })
    {
       taken_.acquire();
    }

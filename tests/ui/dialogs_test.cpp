@@ -1,9 +1,9 @@
 // The dialogs: the ones worker threads ask for, and the About box.
+#include "core/shared_flags.hpp"
+#include "element_tree.hpp"
+#include "tests/elements/harness.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/licence.hpp"
-#include "core/shared_flags.hpp"
-#include "tests/elements/harness.hpp"
-#include "element_tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ protected:
    template <typename T>
    bool still_waiting(std::future<T>& f)
    {
-      elements_test::poll_until(*view, [] { return false; }, 150ms);
+      elements_test::poll_until(
+         *view, [] { return false; }, 150ms);
       return f.wait_for(0ms) == std::future_status::timeout;
    }
 
@@ -79,7 +80,8 @@ TEST_F(WorkerDialogs, ErrorDialogReturnsOnlyAfterOk)
 TEST_F(WorkerDialogs, UpdaterErrorIsSilentWhenAskedAndShownOtherwise)
 {
    EXPECT_EQ(updater_error(view, true), 1);
-   elements_test::poll_until(*view, [] { return false; }, 100ms);
+   elements_test::poll_until(
+      *view, [] { return false; }, 100ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    auto result = std::async(std::launch::async, [&] { return updater_error(view, false); });
@@ -95,7 +97,8 @@ TEST_F(WorkerDialogs, ASecondWorkerWaitsUntilTheFirstIsAnswered)
    auto first = std::async(std::launch::async, [&] { return ask_yes_no(view, "First?"); });
    ASSERT_TRUE(dialog_open());
    auto second = std::async(std::launch::async, [&] { error_dialog(view, "Second."); });
-   elements_test::poll_until(*view, [] { return false; }, 200ms);
+   elements_test::poll_until(
+      *view, [] { return false; }, 200ms);
    EXPECT_EQ(view->popup_count(), 1u) << "two worker dialogs at once";
    press(ok_button);
    ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
@@ -120,14 +123,16 @@ TEST_F(WorkerDialogs, StatusCodesShowOneDialogAtATime)
    show_server_msg(view, 8);
    show_server_msg(view, 65535);
    EXPECT_FALSE(server_msg_shown);
-   elements_test::poll_until(*view, [] { return false; }, 50ms);
+   elements_test::poll_until(
+      *view, [] { return false; }, 50ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    show_server_msg(view, 3);
    EXPECT_TRUE(server_msg_shown);
    show_server_msg(view, 4);  // dropped while the first is showing
    ASSERT_TRUE(dialog_open());
-   elements_test::poll_until(*view, [] { return false; }, 50ms);
+   elements_test::poll_until(
+      *view, [] { return false; }, 50ms);
    EXPECT_EQ(view->popup_count(), 1u);
    press(ok_button);
    EXPECT_FALSE(server_msg_shown);

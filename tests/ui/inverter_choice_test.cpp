@@ -1,10 +1,10 @@
 // Choosing the inverter: the entries the selector lists, what the
 // serial-number box accepts and submits, and the selector's list row.
-#include "ui/inverter_choice.hpp"
 #include "core/inverter_id.hpp"
 #include "elements/canvas.hpp"
 #include "elements/context.hpp"
 #include "elements/view.hpp"
+#include "ui/inverter_choice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +63,12 @@ TEST(InverterEntries, RowsWithoutAnEntryReadSearching)
 
 TEST(KnownIds, OneItemPerIdInListOrderRepeatsKept)
 {
-   std::vector<std::uint8_t> ids = {0x11, 0x60, 0x12, 0x34, 0x56, 0x78,
-                                    0x10, 0xAB, 0x00, 0x00, 0x00, 0x01,
-                                    0x11, 0x60, 0x12, 0x34, 0x56, 0x78,
-                                    0x20, 0x00, 0x00, 0x00, 0x00, 0x02};
+   std::vector<std::uint8_t> ids = {0x11, 0x60, 0x12, 0x34, 0x56, 0x78, 0x10, 0xAB,
+                                    0x00, 0x00, 0x00, 0x01, 0x11, 0x60, 0x12, 0x34,
+                                    0x56, 0x78, 0x20, 0x00, 0x00, 0x00, 0x00, 0x02};
    auto texts = ui::known_id_texts(ids);
-   EXPECT_EQ(texts, (std::vector<std::string>{"116012345678", "10AB00000001",
-                                              "116012345678", "200000000002"}));
+   EXPECT_EQ(texts, (std::vector<std::string>{"116012345678", "10AB00000001", "116012345678",
+                                              "200000000002"}));
    EXPECT_TRUE(ui::known_id_texts({}).empty());
 }
 
@@ -167,8 +166,7 @@ TEST(SerialSubmission, TwelveDigitsOrAValidSerialTextSelectAnInverter)
    no_dash[9] = '1';
    for (std::string const& bad :
         {std::string(), std::string("11601234567"), std::string("1160123456789"),
-         std::string("11601234567A"), wrong_version, wrong_check, lower,
-         letter_i, no_dash})
+         std::string("11601234567A"), wrong_version, wrong_check, lower, letter_i, no_dash})
       EXPECT_FALSE(parse_typed_id(bad)) << bad;
 }
 
@@ -185,7 +183,7 @@ el::rect const row_bounds = {20, 100, 300, 125};
 class drawn_row {
 public:
    explicit drawn_row(selectable_listitem& row)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 140))
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 140))
    {
       el::view view(el::extent{320, 140});
       cairo_t* cr = cairo_create(surface_);
@@ -247,8 +245,8 @@ TEST(SelectableListitem, TheHighlightCoversExactlyTheRowsBounds)
    // The theme's indicator blue at 0.6 alpha, premultiplied.
    auto p = img.at(25, 112);
    EXPECT_NEAR(int(p >> 24), 153, 1);
-   EXPECT_NEAR(int(p & 0xFF), 153, 1);       // blue 1.0 x 0.6
-   EXPECT_NEAR(int(p >> 8 & 0xFF), 76, 1);   // green 0.498 x 0.6
+   EXPECT_NEAR(int(p & 0xFF), 153, 1);      // blue 1.0 x 0.6
+   EXPECT_NEAR(int(p >> 8 & 0xFF), 76, 1);  // green 0.498 x 0.6
    EXPECT_EQ(int(p >> 16 & 0xFF), 0);
 }
 

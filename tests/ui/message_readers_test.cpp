@@ -1,8 +1,8 @@
 // The readers of the JSON server messages: what every reader must drop, and
 // the table, alarm, selection and form messages read into their records.
-#include "ui/message_readers.hpp"
 #include "core/json_reader.hpp"
 #include "payload_bytes.hpp"
+#include "ui/message_readers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,27 +32,21 @@ TEST_P(server_json, parses_only_one_strict_value)
 INSTANTIATE_TEST_SUITE_P(
    payloads, server_json,
    ::testing::Values(
-      parse_case{"empty", "", false},
-      parse_case{"white_space_only", " \n\t", false},
-      parse_case{"bom_only", "\xEF\xBB\xBF", false},
-      parse_case{"object", "{}", true},
+      parse_case{"empty", "", false}, parse_case{"white_space_only", " \n\t", false},
+      parse_case{"bom_only", "\xEF\xBB\xBF", false}, parse_case{"object", "{}", true},
       parse_case{"object_with_bom", "\xEF\xBB\xBF{}", true},
       parse_case{"partial_bom", "\xEF{}", true},
       parse_case{"bom_twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
       parse_case{"surrounding_white_space", " \r\n{} \n", true},
-      parse_case{"trailing_garbage", "{} x", false},
-      parse_case{"two_values", "{}{}", false},
+      parse_case{"trailing_garbage", "{} x", false}, parse_case{"two_values", "{}{}", false},
       parse_case{"trailing_comma", "{\"a\":1,}", false},
-      parse_case{"single_quotes", "{'a':1}", false},
-      parse_case{"comment", "{} // note", false},
-      parse_case{"unterminated", "{\"a\":[1,2", false},
-      parse_case{"nan", "[NaN]", false},
+      parse_case{"single_quotes", "{'a':1}", false}, parse_case{"comment", "{} // note", false},
+      parse_case{"unterminated", "{\"a\":[1,2", false}, parse_case{"nan", "[NaN]", false},
       parse_case{"raw_nul_inside", std::string("{\"a\":\"x\0y\"}", 11), false},
       // The reader stops at a NUL byte, so a NUL-terminated text parses.
       parse_case{"nul_terminated", std::string("{}\0", 3), true},
       parse_case{"invalid_utf8_passes", "[\"\xFF\xFE\"]", true},
-      parse_case{"bare_number", "42", true},
-      parse_case{"leading_zero", "[01]", false}),
+      parse_case{"bare_number", "42", true}, parse_case{"leading_zero", "[01]", false}),
    [](auto const& info) { return std::string(info.param.name); });
 
 TEST(server_json_text, shown_text_ends_at_nul_and_first_key_counts)
@@ -73,8 +67,8 @@ TEST(server_json_text, shown_text_ends_at_nul_and_first_key_counts)
 TEST(server_json_readers, malformed_payloads_give_nothing)
 {
    std::vector<std::string> const bad = {
-      "", "\xEF\xBB\xBF", "{", "[", "}", "nul", "{} trailing", "[] []", "\"text\"",
-      "3", "true", "null", "{\"t\":\"x\"", std::string(1, '\0'),
+      "",      "\xEF\xBB\xBF", "{", "[",    "}",    "nul",          "{} trailing",
+      "[] []", "\"text\"",     "3", "true", "null", "{\"t\":\"x\"", std::string(1, '\0'),
    };
    for (auto const& text : bad) {
       auto data = bytes(text);
@@ -98,7 +92,6 @@ TEST(server_json_readers, wrong_root_types_give_nothing)
    EXPECT_FALSE(read_selection_message(selection.data(), selection.size()));
 }
 
-
 // Nesting beyond the reader's limit is malformed, wherever it sits; a
 // message of the largest size, all '[', is turned down like any other.
 TEST(server_json_readers, nesting_beyond_the_limit_gives_nothing)
@@ -108,8 +101,8 @@ TEST(server_json_readers, nesting_beyond_the_limit_gives_nothing)
    // A table's row object sits 4 deep (table, sections, rows, row): 60
    // more arrays around the rows reach the limit exactly.
    auto const table = [&](std::size_t extra) {
-      return R"({"t":"Deep","d":{"S":)" + open(extra) + R"([{"n":"A","v":"1"}])" +
-             close(extra) + "}}";
+      return R"({"t":"Deep","d":{"S":)" + open(extra) + R"([{"n":"A","v":"1"}])" + close(extra) +
+             "}}";
    };
    auto fits = bytes(table(json::max_depth - 4));
    auto beyond = bytes(table(json::max_depth - 3));
@@ -153,7 +146,8 @@ std::optional<table_row> only_row(std::string_view row_json)
 
 TEST(table_reader, full_message)
 {
-   auto table = read_table(R"({"t":"T","d":{"S":[{"n":"A","v":1.5,"u":"V"},{"n":"B","v":true}]},"i":0,"c":14})");
+   auto table = read_table(
+      R"({"t":"T","d":{"S":[{"n":"A","v":1.5,"u":"V"},{"n":"B","v":true}]},"i":0,"c":14})");
    ASSERT_TRUE(table);
    EXPECT_EQ(table->title, "T");
    ASSERT_EQ(table->sections.size(), 1u);
@@ -213,8 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
       row_case{"name_not_string", R"({"n":7,"v":1.5})", empty_row},
       row_case{"name_not_string_unit_unused", R"({"n":7,"v":1.5,"u":"V"})", empty_row},
       row_case{"name_with_nul", R"({"n":"a\u0000b","v":"c\u0000d"})", table_row{"a", "c"}},
-      row_case{"first_key_counts", R"({"n":"first","v":"1","n":"second"})", table_row{"first", "1"}},
-      row_case{"utf8_passes", R"({"n":"\u00b0C","v":"\u20ac"})", table_row{"\xC2\xB0" "C", "\xE2\x82\xAC"}},
+      row_case{"first_key_counts", R"({"n":"first","v":"1","n":"second"})",
+               table_row{"first", "1"}},
+      row_case{"utf8_passes", R"({"n":"\u00b0C","v":"\u20ac"})",
+               table_row{"\xC2\xB0"
+                         "C",
+                         "\xE2\x82\xAC"}},
       row_case{"no_name", R"({"v":1.5})", std::nullopt},
       row_case{"no_value", R"({"n":"x"})", std::nullopt},
       row_case{"bare_number", R"(1.5)", std::nullopt},
@@ -245,20 +243,19 @@ TEST_P(table_window_ids, id_and_refresh)
 
 INSTANTIATE_TEST_SUITE_P(
    keys, table_window_ids,
-   ::testing::Values(
-      id_case{"none", "", 0, false, 0},
-      id_case{"both", R"(,"i":258,"c":14)", 258, true, 14},
-      id_case{"negative_id", R"(,"i":-2,"c":14)", -2, true, 14},
-      id_case{"command_modulo_256", R"(,"i":0,"c":270)", 0, true, 14},
-      id_case{"negative_command", R"(,"i":0,"c":-1)", 0, true, 255},
-      id_case{"c_without_i", R"(,"c":14)", 0, false, 0},
-      id_case{"i_without_c", R"(,"i":258)", 0, false, 0},
-      id_case{"i_too_large", R"(,"i":3000000000,"c":14)", 0, true, 14},
-      id_case{"i_fraction", R"(,"i":5.0,"c":14)", 0, true, 14},
-      id_case{"c_string", R"(,"i":258,"c":"14")", 0, false, 0},
-      id_case{"c_fraction", R"(,"i":258,"c":14.0)", 0, false, 0},
-      id_case{"c_exponent", R"(,"i":258,"c":1e1)", 0, false, 0},
-      id_case{"first_occurrence", R"(,"i":1,"c":2,"i":3,"c":4)", 1, true, 2}),
+   ::testing::Values(id_case{"none", "", 0, false, 0},
+                     id_case{"both", R"(,"i":258,"c":14)", 258, true, 14},
+                     id_case{"negative_id", R"(,"i":-2,"c":14)", -2, true, 14},
+                     id_case{"command_modulo_256", R"(,"i":0,"c":270)", 0, true, 14},
+                     id_case{"negative_command", R"(,"i":0,"c":-1)", 0, true, 255},
+                     id_case{"c_without_i", R"(,"c":14)", 0, false, 0},
+                     id_case{"i_without_c", R"(,"i":258)", 0, false, 0},
+                     id_case{"i_too_large", R"(,"i":3000000000,"c":14)", 0, true, 14},
+                     id_case{"i_fraction", R"(,"i":5.0,"c":14)", 0, true, 14},
+                     id_case{"c_string", R"(,"i":258,"c":"14")", 0, false, 0},
+                     id_case{"c_fraction", R"(,"i":258,"c":14.0)", 0, false, 0},
+                     id_case{"c_exponent", R"(,"i":258,"c":1e1)", 0, false, 0},
+                     id_case{"first_occurrence", R"(,"i":1,"c":2,"i":3,"c":4)", 1, true, 2}),
    [](auto const& info) { return std::string(info.param.name); });
 
 TEST(table_reader, titles_and_sections)
@@ -280,7 +277,8 @@ TEST(table_reader, titles_and_sections)
 
    // Sections keep document order and repeated names; a section whose value
    // is no array, or an empty one, has no rows.
-   auto sections = read_table(R"({"d":{"B":[{"n":"1","v":"x"}],"":3,"B":[],"A":{"n":"a","v":"b"}}})");
+   auto sections =
+      read_table(R"({"d":{"B":[{"n":"1","v":"x"}],"":3,"B":[],"A":{"n":"a","v":"b"}}})");
    ASSERT_TRUE(sections);
    ASSERT_EQ(sections->sections.size(), 4u);
    EXPECT_EQ(sections->sections[0].name, "B");
@@ -308,8 +306,8 @@ TEST(table_reader, large_table_keeps_every_row)
 {
    std::string json = R"({"t":"big","d":{"S":[)";
    for (int i = 0; i < 5000; ++i)
-      json += (i ? "," : "") + std::string(R"({"n":"row )") + std::to_string(i) +
-              R"(","v":)" + std::to_string(i) + ".5}";
+      json += (i ? "," : "") + std::string(R"({"n":"row )") + std::to_string(i) + R"(","v":)" +
+              std::to_string(i) + ".5}";
    json += "]}}";
    auto table = read_table(json);
    ASSERT_TRUE(table);
@@ -368,12 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(alarm_reader, texts_unchanged_up_to_nul)
 {
-   auto rows = read_alarms(R"([{"m":"Grid \u00fcber-voltage","e":"2024-01-02 10:00","s":"ab\u0000cd"}])");
+   auto rows =
+      read_alarms(R"([{"m":"Grid \u00fcber-voltage","e":"2024-01-02 10:00","s":"ab\u0000cd"}])");
    ASSERT_TRUE(rows);
    ASSERT_EQ(rows->size(), 1u);
    EXPECT_EQ((*rows)[0].start, "ab");
    EXPECT_EQ((*rows)[0].end, "2024-01-02 10:00");
-   EXPECT_EQ((*rows)[0].message, "Grid \xC3\xBC" "ber-voltage");
+   EXPECT_EQ((*rows)[0].message, "Grid \xC3\xBC"
+                                 "ber-voltage");
 }
 
 TEST(alarm_reader, bom_trailing_text_and_roots)
@@ -401,7 +401,8 @@ std::optional<selection_request> read_selection(std::uint8_t command, std::strin
 
 TEST(selection_reader, options_texts_and_command)
 {
-   auto request = read_selection(0x07, R"({"d":"Choose","a":[{"i":3,"d":"Low"},{"i":5,"d":"High"}]})");
+   auto request =
+      read_selection(0x07, R"({"d":"Choose","a":[{"i":3,"d":"Low"},{"i":5,"d":"High"}]})");
    ASSERT_TRUE(request);
    EXPECT_EQ(request->answer_command, 0x07);
    EXPECT_EQ(request->text, "Choose");
@@ -431,14 +432,13 @@ TEST_P(selection_texts, text_and_confirmation)
 
 INSTANTIATE_TEST_SUITE_P(
    members, selection_texts,
-   ::testing::Values(
-      text_case{"no_text", "", "?", ""},
-      text_case{"text_not_string", R"("d":5,)", "?", ""},
-      text_case{"confirmation", R"("d":"t","w":"Sure?",)", "t", "Sure?"},
-      text_case{"confirmation_empty", R"("w":"",)", "?", ""},
-      text_case{"confirmation_not_string", R"("w":true,)", "?", ""},
-      text_case{"texts_cut_at_nul", R"("d":"a\u0000b","w":"c\u0000d",)", "a", "c"},
-      text_case{"first_key_counts", R"("d":"one","d":"two",)", "one", ""}),
+   ::testing::Values(text_case{"no_text", "", "?", ""},
+                     text_case{"text_not_string", R"("d":5,)", "?", ""},
+                     text_case{"confirmation", R"("d":"t","w":"Sure?",)", "t", "Sure?"},
+                     text_case{"confirmation_empty", R"("w":"",)", "?", ""},
+                     text_case{"confirmation_not_string", R"("w":true,)", "?", ""},
+                     text_case{"texts_cut_at_nul", R"("d":"a\u0000b","w":"c\u0000d",)", "a", "c"},
+                     text_case{"first_key_counts", R"("d":"one","d":"two",)", "one", ""}),
    [](auto const& info) { return std::string(info.param.name); });
 
 struct option_case {
@@ -469,11 +469,14 @@ TEST_P(selection_options, accepted_options)
 INSTANTIATE_TEST_SUITE_P(
    options, selection_options,
    ::testing::Values(
-      option_case{"low_8_bits", R"([{"i":300,"d":"a"},{"i":-1,"d":"b"}])", {"a", "b"}, {0x2C, 0xFF}},
-      option_case{"duplicate_label_first_id", R"([{"i":1,"d":"x"},{"i":2,"d":"x"}])", {"x", "x"}, {1, 1}},
+      option_case{
+         "low_8_bits", R"([{"i":300,"d":"a"},{"i":-1,"d":"b"}])", {"a", "b"}, {0x2C, 0xFF}},
+      option_case{
+         "duplicate_label_first_id", R"([{"i":1,"d":"x"},{"i":2,"d":"x"}])", {"x", "x"}, {1, 1}},
       option_case{"id_fraction_skipped", R"([{"i":3.0,"d":"a"},{"i":4,"d":"b"}])", {"b"}, {4}},
       option_case{"id_string_skipped", R"([{"i":"3","d":"a"},{"i":4,"d":"b"}])", {"b"}, {4}},
-      option_case{"id_too_large_skipped", R"([{"i":3000000000,"d":"a"},{"i":4,"d":"b"}])", {"b"}, {4}},
+      option_case{
+         "id_too_large_skipped", R"([{"i":3000000000,"d":"a"},{"i":4,"d":"b"}])", {"b"}, {4}},
       option_case{"label_not_string", R"([{"i":3,"d":3},{"i":4,"d":"b"}])", {"b"}, {4}},
       option_case{"missing_keys", R"([{"i":3},{"d":"a"},{"i":4,"d":"b"}])", {"b"}, {4}},
       option_case{"bare_elements", R"([1,"a",null,[],{"i":4,"d":"b"}])", {"b"}, {4}},
@@ -553,15 +556,21 @@ INSTANTIATE_TEST_SUITE_P(
       form_case{"command_negative", R"({"c":-1,"q":[{"q":"a","n":true}]})", 0xFF, {"a"}},
       form_case{"command_fraction", R"({"c":5.0,"q":[{"q":"a","n":true}]})", std::nullopt, {}},
       form_case{"command_string", R"({"c":"5","q":[{"q":"a","n":true}]})", std::nullopt, {}},
-      form_case{"command_too_large", R"({"c":3000000000,"q":[{"q":"a","n":true}]})", std::nullopt, {}},
+      form_case{
+         "command_too_large", R"({"c":3000000000,"q":[{"q":"a","n":true}]})", std::nullopt, {}},
       form_case{"command_missing", R"({"q":[{"q":"a","n":true}]})", std::nullopt, {}},
       form_case{"questions_missing", R"({"c":5})", std::nullopt, {}},
       form_case{"questions_object", R"({"c":5,"q":{"q":"a","n":true}})", std::nullopt, {}},
       form_case{"questions_empty", R"({"c":5,"q":[]})", std::nullopt, {}},
       form_case{"flag_as_number_only", R"({"c":5,"q":[{"q":"a","n":1}]})", std::nullopt, {}},
-      form_case{"flag_as_number_skipped", R"({"c":5,"q":[{"q":"a","n":1},{"q":"b","n":false}]})", 5, {"b"}},
-      form_case{"text_not_string", R"({"c":5,"q":[{"q":1,"n":true},{"q":"b","n":true}]})", 5, {"b"}},
-      form_case{"missing_keys", R"({"c":5,"q":[{"q":"a"},{"n":true},{"q":"b","n":true}]})", 5, {"b"}},
+      form_case{"flag_as_number_skipped",
+                R"({"c":5,"q":[{"q":"a","n":1},{"q":"b","n":false}]})",
+                5,
+                {"b"}},
+      form_case{
+         "text_not_string", R"({"c":5,"q":[{"q":1,"n":true},{"q":"b","n":true}]})", 5, {"b"}},
+      form_case{
+         "missing_keys", R"({"c":5,"q":[{"q":"a"},{"n":true},{"q":"b","n":true}]})", 5, {"b"}},
       form_case{"bare_elements", R"({"c":5,"q":["a",1,null,[],{"q":"b","n":true}]})", 5, {"b"}},
       form_case{"text_cut_at_nul", R"({"c":5,"q":[{"q":"a\u0000b","n":true}]})", 5, {"a"}},
       form_case{"first_key_counts", R"({"c":5,"c":6,"q":[{"q":"a","n":true}],"q":[]})", 5, {"a"}},
@@ -583,7 +592,8 @@ TEST_P(form_numbers, hundredfold_little_endian)
    auto encoded = encode_form_answers({{true, std::string(c.text)}});
    ASSERT_EQ(encoded.status, form_encoding_status::ok) << c.text;
    byte_list expected = {static_cast<std::uint8_t>(c.n), static_cast<std::uint8_t>(c.n >> 8),
-                         static_cast<std::uint8_t>(c.n >> 16), static_cast<std::uint8_t>(c.n >> 24)};
+                         static_cast<std::uint8_t>(c.n >> 16),
+                         static_cast<std::uint8_t>(c.n >> 24)};
    EXPECT_EQ(encoded.payload, expected) << c.text;
 }
 
@@ -591,22 +601,17 @@ INSTANTIATE_TEST_SUITE_P(
    answers, form_numbers,
    ::testing::Values(
       number_case{"12.5", 1250},
-      number_case{"0.29", 28},   // 0.29 x 100 is just below 29 in double precision
-      number_case{"1.15", 114},
-      number_case{"1,5", 100},   // reading stops at the comma
-      number_case{".5", 50},
-      number_case{"5.", 500},
-      number_case{"", 0},
-      number_case{"1.2.3", 120},
-      number_case{"0.009", 0},
-      number_case{"007", 700},
-      number_case{"42949672.95", 4294967295u},
+      number_case{"0.29", 28},  // 0.29 x 100 is just below 29 in double precision
+      number_case{"1.15", 114}, number_case{"1,5", 100},  // reading stops at the comma
+      number_case{".5", 50}, number_case{"5.", 500}, number_case{"", 0}, number_case{"1.2.3", 120},
+      number_case{"0.009", 0}, number_case{"007", 700}, number_case{"42949672.95", 4294967295u},
       number_case{"0.000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
-                  "000000000000000000000000000000000000000000000000000000000000000000000001", 0}),
+                  "000000000000000000000000000000000000000000000000000000000000000000000001",
+                  0}),
    [](auto const& info) { return "case_" + std::to_string(info.index); });
 
 TEST(form_answers, example_form_payload)
@@ -675,9 +680,17 @@ TEST(form_filters, decimal_and_text)
    struct decimal_case {
       std::string_view typed, kept;
    };
-   for (auto const& c : std::vector<decimal_case>{
-           {"12a3", "12"}, {"1.2.3", "1.2.3"}, {"1,5", "1,5"}, {"a", ""}, {"", ""},
-           {"-5", ""}, {"5 ", "5"}, {"12.5e3", "12.5"}, {"\xC3\xA9" "1", ""}})
+   for (auto const& c : std::vector<decimal_case>{{"12a3", "12"},
+                                                  {"1.2.3", "1.2.3"},
+                                                  {"1,5", "1,5"},
+                                                  {"a", ""},
+                                                  {"", ""},
+                                                  {"-5", ""},
+                                                  {"5 ", "5"},
+                                                  {"12.5e3", "12.5"},
+                                                  {"\xC3\xA9"
+                                                   "1",
+                                                   ""}})
       EXPECT_EQ(filter_decimal_text(c.typed), c.kept) << c.typed;
 
    EXPECT_FALSE(filter_answer_text(std::string(255, 'a')));

@@ -8,10 +8,7 @@
 
 namespace ui_test {
 
-inline std::vector<std::uint8_t> bytes(std::string_view text)
-{
-   return {text.begin(), text.end()};
-}
+inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 inline std::vector<std::uint8_t> with_bom(std::string_view text)
 {

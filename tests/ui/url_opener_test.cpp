@@ -61,8 +61,8 @@ protected:
                                "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done;\n"
                                "  ls -l /proc/$$/fd/ | tr '\\n' ' '; echo; } > \""
                             << (dir_ / "partial").string() << "\"\n"
-                            << "mv \"" << (dir_ / "partial").string() << "\" \""
-                            << record_.string() << "\"\n";
+                            << "mv \"" << (dir_ / "partial").string() << "\" \"" << record_.string()
+                            << "\"\n";
       fs::permissions(script, fs::perms::owner_all);
       old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
       setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
@@ -100,9 +100,8 @@ protected:
 TEST_F(OpenUrl, ShellCharactersReachTheOpenerAsOneArgument)
 {
    auto marker = dir_ / "pwned";
-   std::string url = "https://example.com/a b?q=\"x\"&r='y'; touch " +
-                     marker.string() + " & touch " + marker.string() +
-                     " $(touch " + marker.string() + ")`touch " +
+   std::string url = "https://example.com/a b?q=\"x\"&r='y'; touch " + marker.string() +
+                     " & touch " + marker.string() + " $(touch " + marker.string() + ")`touch " +
                      marker.string() + "`";
    open(url);
    auto lines = recorded();

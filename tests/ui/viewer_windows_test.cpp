@@ -5,9 +5,9 @@
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "ui/viewer_windows.hpp"
 #include "../elements/harness.hpp"
 #include "element_tree.hpp"
+#include "ui/viewer_windows.hpp"
 #include "x_session.hpp"
 
 #include <cmath>
@@ -33,10 +33,10 @@ TEST(window_ids, drawn_from_two_values_until_free_and_not_zero)
    };
    std::vector<id_case> const cases = {
       {{1, 2}, {}, 0x10002},
-      {{0x12345, 0x0001}, {}, 0x23450001},  // the bits of a above bit 15 fall away
+      {{0x12345, 0x0001}, {}, 0x23450001},               // the bits of a above bit 15 fall away
       {{0x8000, 0}, {}, static_cast<int>(0x80000000u)},  // negative ids are ids too
-      {{0, 0, 0, 7}, {}, 7},                 // 0 is drawn again
-      {{1, 2, 0, 3}, {0x10002}, 3},          // a taken id is drawn again
+      {{0, 0, 0, 7}, {}, 7},                             // 0 is drawn again
+      {{1, 2, 0, 3}, {0x10002}, 3},                      // a taken id is drawn again
    };
    for (auto const& c : cases) {
       std::size_t next = 0;
@@ -54,8 +54,8 @@ protected:
    void SetUp() override
    {
       app_ = std::make_unique<el::app>("viewer-windows-test");
-      main_window_ = std::make_unique<el::window>("viewer-windows-test-main", 15,
-                                                  el::rect{20, 20, 200, 100});
+      main_window_ =
+         std::make_unique<el::window>("viewer-windows-test-main", 15, el::rect{20, 20, 200, 100});
       main_view_ = std::make_shared<el::view>(*main_window_);
       title_ = "viewer-test-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -69,14 +69,20 @@ protected:
    }
 
    template <typename F>
-   auto ui(F f) { return on_ui(*main_view_, std::move(f)); }
+   auto ui(F f)
+   {
+      return on_ui(*main_view_, std::move(f));
+   }
 
    static el::element_ptr small_table()
    {
       return make_table_content({{"S", {{"A", "1.50 V"}, {"B", "1"}}}});
    }
 
-   std::size_t open_count() { return ui([] { return viewer_windows.size(); }); }
+   std::size_t open_count()
+   {
+      return ui([] { return viewer_windows.size(); });
+   }
 
    std::unique_ptr<el::app> app_;
    std::unique_ptr<el::window> main_window_;
@@ -137,7 +143,10 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
       first.title = title_;
       first.refresh = true;
       first.refresh_command = 14;
-      ui([&] { show_table(first, small_table()); return 0; });
+      ui([&] {
+         show_table(first, small_table());
+         return 0;
+      });
       ASSERT_TRUE(wait_until([&] { return x.windows_named(title_).size() == 1; }));
       auto [id, view] = ui([] { return *viewer_windows.begin(); });
 
@@ -145,7 +154,10 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
       table_message update = first;
       update.title = title_ + "-other";
       update.window_id = id;
-      ui([&] { show_table(update, small_table()); return 0; });
+      ui([&] {
+         show_table(update, small_table());
+         return 0;
+      });
       EXPECT_EQ(ui([] { return viewer_windows.size(); }), 1u);
       EXPECT_EQ(ui([&] { return viewer_windows.at(id); }), view);
       std::this_thread::sleep_for(100ms);
@@ -155,7 +167,10 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
       // window opens beside the first.
       table_message plain = update;
       plain.refresh = false;
-      ui([&] { show_table(plain, small_table()); return 0; });
+      ui([&] {
+         show_table(plain, small_table());
+         return 0;
+      });
       ASSERT_TRUE(wait_until([&] { return x.windows_named(title_ + "-other").size() == 1; }));
       EXPECT_EQ(ui([] { return viewer_windows.size(); }), 2u);
 
@@ -167,7 +182,10 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
       table_message late = first;
       late.title = title_ + "-late";
       late.window_id = id;
-      ui([&] { show_table(late, small_table()); return 0; });
+      ui([&] {
+         show_table(late, small_table());
+         return 0;
+      });
       ASSERT_TRUE(wait_until([&] { return x.windows_named(title_ + "-late").size() == 1; }));
       EXPECT_EQ(open_count(), 2u);
 
@@ -214,8 +232,8 @@ struct table_screen {
    el::scroller_base* scroller = nullptr;
 
    explicit table_screen(std::vector<table_section_rows> const& sections)
-    : content(make_table_content(sections)),
-      screen(make_table_screen(content, make_refresh_button(14, 258)))
+      : content(make_table_content(sections)),
+        screen(make_table_screen(content, make_refresh_button(14, 258)))
    {
       view.content(screen);
       lists = find_all<el::list>(*content);
@@ -322,7 +340,8 @@ std::vector<alarm_row> alarms(std::size_t n)
 }
 
 // Columns of ink along a rendering's rows [top, bottom).
-std::vector<bool> inked_columns(::elements_test::rendering const& picture, int width, int top, int bottom)
+std::vector<bool> inked_columns(::elements_test::rendering const& picture, int width, int top,
+                                int bottom)
 {
    std::vector<bool> inked(width);
    for (int x = 0; x < width; ++x)
@@ -355,8 +374,7 @@ TEST(alarm_list, start_end_and_message_in_columns_fifty_pixels_apart)
             runs.push_back({x, x});
          runs.back().second = x;
          gap = 0;
-      }
-      else
+      } else
          ++gap;
    }
    ASSERT_EQ(runs.size(), 3u);

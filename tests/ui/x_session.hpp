@@ -6,10 +6,10 @@
 #pragma once
 
 #include "elements/view.hpp"
-#include "tests/support/wait.hpp"
 #include "host/app.hpp"
 #include "host/host_state.hpp"
 #include "host/window.hpp"
+#include "tests/support/wait.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,8 +36,7 @@ inline void run_loop_with(el::app& app, std::function<void()> scenario)
    std::thread worker([&] {
       try {
          scenario();
-      }
-      catch (...) {
+      } catch (...) {
          failure = std::current_exception();
       }
       app.stop();

@@ -60,8 +60,8 @@
 #include <vector>
 
 struct hid_device_ {
-   int fd = -1;                    // stands for the hidraw node's descriptor
-   unsigned long plugged_in = 0;   // the device's unplug count at the open
+   int fd = -1;                   // stands for the hidraw node's descriptor
+   unsigned long plugged_in = 0;  // the device's unplug count at the open
    // Freed and replaced by every call on the handle without any lock, as in
    // the real library: only one thread at a time may use a handle.
    wchar_t* last_error = nullptr;
@@ -163,10 +163,14 @@ std::vector<unsigned char> from_hex(std::string const& line)
    int high = -1;
    for (char c : line) {
       int v;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      else continue;
+      if (c >= '0' && c <= '9')
+         v = c - '0';
+      else if (c >= 'a' && c <= 'f')
+         v = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+         v = c - 'A' + 10;
+      else
+         continue;
       if (high < 0) {
          high = v;
       } else {
@@ -215,10 +219,7 @@ hid_device_info* make_info()
 }
 
 // A handle opened before the latest unplug is dead. Caller holds sim_mutex.
-bool dead(hid_device const* dev)
-{
-   return dev->plugged_in != unplugs;
-}
+bool dead(hid_device const* dev) { return dev->plugged_in != unplugs; }
 
 // Frees the handle's error string and stores a new one (none for null),
 // unlocked, like the real library's register_device_error. The calls below
@@ -249,14 +250,15 @@ int HID_API_EXPORT HID_API_CALL hid_exit(void)
 }
 
 hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
-   unsigned short product_id)
+                                                           unsigned short product_id)
 {
    std::lock_guard lock(sim_mutex);
    std::string state = device_state();
    append_line("log", "enumerate " + state);
    if (state != "present" && state != "unopenable" && state != "single")
       return nullptr;
-   if ((vendor_id != 0 && vendor_id != sim_vendor) || (product_id != 0 && product_id != sim_product))
+   if ((vendor_id != 0 && vendor_id != sim_vendor) ||
+       (product_id != 0 && product_id != sim_product))
       return nullptr;
    return make_info();
 }
@@ -295,7 +297,8 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(char const* path)
 }
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id,
-   unsigned short product_id, wchar_t const* /*serial_number*/)
+                                                 unsigned short product_id,
+                                                 wchar_t const* /*serial_number*/)
 {
    if (vendor_id != sim_vendor || product_id != sim_product)
       return nullptr;
@@ -331,7 +334,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, unsigned char const* 
 }
 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data,
-   size_t length, int milliseconds)
+                                                 size_t length, int milliseconds)
 {
    if (!dev || !data)
       return -1;
@@ -368,18 +371,16 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
          }
       }
       switch (result) {
-      case outcome::fail:
-         register_error(dev, L"hid_read_timeout: unexpected poll error (device disconnected)");
-         return -1;
-      case outcome::report:
-         return static_cast<int>(n);
-      case outcome::scripted_timeout:
-         // Waits outside the lock, so writes go on meanwhile, as on a device.
-         if (milliseconds > 0)
-            std::this_thread::sleep_until(deadline);
-         return 0;
-      case outcome::none:
-         break;
+         case outcome::fail:
+            register_error(dev, L"hid_read_timeout: unexpected poll error (device disconnected)");
+            return -1;
+         case outcome::report: return static_cast<int>(n);
+         case outcome::scripted_timeout:
+            // Waits outside the lock, so writes go on meanwhile, as on a device.
+            if (milliseconds > 0)
+               std::this_thread::sleep_until(deadline);
+            return 0;
+         case outcome::none: break;
       }
       if (milliseconds >= 0 && clock::now() >= deadline)
          return 0;
@@ -397,7 +398,8 @@ int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int /*nonbl
    return dev ? 0 : -1;
 }
 
-int HID_API_EXPORT_CALL hid_get_serial_number_string(hid_device* dev, wchar_t* string, size_t maxlen)
+int HID_API_EXPORT_CALL hid_get_serial_number_string(hid_device* dev, wchar_t* string,
+                                                     size_t maxlen)
 {
    if (!dev || !string || maxlen == 0)
       return -1;
@@ -444,7 +446,7 @@ int HID_API_EXPORT_CALL hid_get_product_string(hid_device* dev, wchar_t* string,
 }
 
 int HID_API_EXPORT_CALL hid_get_indexed_string(hid_device* /*dev*/, int /*string_index*/,
-   wchar_t* /*string*/, size_t /*maxlen*/)
+                                               wchar_t* /*string*/, size_t /*maxlen*/)
 {
    return -1;
 }
@@ -479,13 +481,10 @@ HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev)
 HID_API_EXPORT const struct hid_api_version* HID_API_CALL hid_version(void)
 {
    static hid_api_version const version = {HID_API_VERSION_MAJOR, HID_API_VERSION_MINOR,
-      HID_API_VERSION_PATCH};
+                                           HID_API_VERSION_PATCH};
    return &version;
 }
 
-HID_API_EXPORT const char* HID_API_CALL hid_version_str(void)
-{
-   return HID_API_VERSION_STR;
-}
+HID_API_EXPORT const char* HID_API_CALL hid_version_str(void) { return HID_API_VERSION_STR; }
 
 }  // extern "C"
