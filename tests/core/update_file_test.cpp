@@ -3,6 +3,8 @@
 // or into a file somebody else owns.
 #include "core/update_file.hpp"
 
+#include "tests/support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,26 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct temp_directory {
-   fs::path path;
-   temp_directory()
-   {
-      std::string pattern = (fs::temp_directory_path() / "zwl-file-XXXXXX").string();
-      if (!::mkdtemp(pattern.data()))
-         throw std::runtime_error("mkdtemp failed");
-      path = pattern;
-   }
-   ~temp_directory() { fs::remove_all(path); }
-   std::string operator/(std::string const& name) const { return (path / name).string(); }
-};
-
-std::string read_file(std::string const& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   std::ostringstream text;
-   text << in.rdbuf();
-   return text.str();
-}
+using temp_directory = test_support::temp_dir;
+using test_support::read_file;
 
 // The whole file at once, as a download in one piece.
 bool write_update_file(std::string const& path, std::string const& bytes)

@@ -3,6 +3,8 @@
 // program, is tested end to end in the integration tests.
 #include "core/startup_modes.hpp"
 
+#include "tests/support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,31 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct temp_directory {
-   fs::path path;
-   temp_directory()
-   {
-      std::string pattern = (fs::temp_directory_path() / "zwl-modes-XXXXXX").string();
-      if (!::mkdtemp(pattern.data()))
-         throw std::runtime_error("mkdtemp failed");
-      path = pattern;
-   }
-   ~temp_directory() { fs::remove_all(path); }
-   std::string operator/(std::string const& name) const { return (path / name).string(); }
-};
+using temp_directory = test_support::temp_dir;
+using test_support::read_file;
 
 std::string make_file(std::string const& path, std::string const& text = "copy")
 {
    std::ofstream(path, std::ios::binary) << text;
    return path;
-}
-
-std::string read_file(std::string const& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   std::ostringstream text;
-   text << in.rdbuf();
-   return text.str();
 }
 
 int call_do_update(std::vector<std::string> args)
@@ -161,7 +145,7 @@ TEST(startup_modes, mode_d_with_a_missing_file_starts_normally)
    EXPECT_EQ(call_do_update({"d", dir / "missing"}), 0);
    wait_for_earlier_removers(dir / "marker");
    EXPECT_FALSE(fs::exists(dir / "missing"));
-   EXPECT_TRUE(fs::is_empty(dir.path));
+   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(startup_modes, mode_u_that_cannot_copy_returns_2_after_five_pauses)

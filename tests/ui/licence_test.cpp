@@ -3,6 +3,8 @@
 // nothing of the Debian packaging around it.
 #include "ui/licence.hpp"
 
+#include "tests/support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -27,14 +29,7 @@ std::vector<std::string> split_sections(std::string_view text)
    return sections;
 }
 
-std::vector<std::string> lines_of(std::string const& text)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(text);
-   for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
-   return lines;
-}
+using test_support::lines_of;
 
 std::vector<std::string> const expected_sections = {"Botan", "curl", "rapidjson", "asio"};
 

@@ -1,5 +1,8 @@
 #include "ui/url_opener.hpp"
 
+#include "tests/support/files.hpp"
+#include "tests/support/wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -75,16 +78,12 @@ protected:
    }
 
    // The recorded lines, or none when the opener did not run within `wait`.
-   std::vector<std::string> recorded(std::chrono::milliseconds wait = 3s)
+   // What xdg-open recorded, once it has; empty when it did not run within
+   // the wait (the callers that expect a run check for lines).
+   std::vector<std::string> recorded(std::chrono::milliseconds wait = test_support::patience)
    {
-      auto until = std::chrono::steady_clock::now() + wait;
-      while (!fs::exists(record_) && std::chrono::steady_clock::now() < until)
-         std::this_thread::sleep_for(10ms);
-      std::vector<std::string> lines;
-      std::ifstream in(record_);
-      for (std::string line; std::getline(in, line);)
-         lines.push_back(line);
-      return lines;
+      static_cast<void>(test_support::wait_until([&] { return fs::exists(record_); }, wait));
+      return test_support::lines_of(test_support::read_file(record_));
    }
 
    void open(std::string const& text)

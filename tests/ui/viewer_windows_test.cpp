@@ -119,7 +119,7 @@ TEST_F(viewer_windows_on_x, many_windows_open_and_close_and_leave_nothing_behind
             // As tall as the screen less 10 pixels, as wide as the main window.
             auto g = x.window_geometry(shown.front());
             EXPECT_EQ(int(g.height), x.screen_height() - 10);
-            EXPECT_EQ(g.width, 660u);
+            EXPECT_EQ(g.width, 660);
          }
          for (Window w : shown)
             x.request_close(w);

@@ -10,10 +10,9 @@
 #include "host/host_state.hpp"
 #include "host/window.hpp"
 #include "tests/support/wait.hpp"
+#include "tests/support/x_display.hpp"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <functional>
@@ -64,71 +63,16 @@ auto on_ui(el::view& view, F f)
 using test_support::wait_until;
 
 // The scenario's own connection to the server.
-class x_connection {
+class x_connection : public test_support::x_display {
 public:
-   x_connection() : display_(XOpenDisplay(nullptr))
+   geometry window_geometry(test_support::x_window w) { return geometry_of(w); }
+   int screen_height()
    {
-      if (!display_)
-         throw std::runtime_error("no X display for the test");
+      auto* display = static_cast<Display*>(raw());
+      return DisplayHeight(display, DefaultScreen(display));
    }
-   ~x_connection() { XCloseDisplay(display_); }
-   x_connection(x_connection const&) = delete;
-   x_connection& operator=(x_connection const&) = delete;
-
-   // Top-level windows with exactly this name.
-   std::vector<Window> windows_named(std::string const& name)
-   {
-      std::vector<Window> found;
-      Window root_return, parent;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
-                      &count))
-         return found;
-      for (unsigned i = 0; i < count; ++i) {
-         char* window_name = nullptr;
-         if (XFetchName(display_, children[i], &window_name) && window_name) {
-            if (name == window_name)
-               found.push_back(children[i]);
-            XFree(window_name);
-         }
-      }
-      if (children)
-         XFree(children);
-      return found;
-   }
-
-   struct geometry {
-      int x, y;
-      unsigned width, height;
-   };
-   geometry window_geometry(Window w)
-   {
-      Window root;
-      geometry g{};
-      unsigned border, depth;
-      XGetGeometry(display_, w, &root, &g.x, &g.y, &g.width, &g.height, &border, &depth);
-      return g;
-   }
-
-   int screen_height() { return DisplayHeight(display_, DefaultScreen(display_)); }
-
    // The close request a window manager sends (WM_DELETE_WINDOW).
-   void request_close(Window w)
-   {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = w;
-      e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display_, w, False, NoEventMask, &e);
-      XFlush(display_);
-   }
-
-private:
-   Display* display_;
+   void request_close(test_support::x_window w) { send_delete_window(w); }
 };
 
 }  // namespace ui_test
