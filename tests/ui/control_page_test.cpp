@@ -7,6 +7,7 @@
 #include "ui/control_page.hpp"
 #include "ui/control_rules.hpp"
 #include "ui/inverter_choice.hpp"
+#include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ using ui_test::find_all;
 std::set<std::string> enabled_controls(std::uint8_t flags)
 {
    ensure_serial_input();
-   auto view = std::make_shared<el::view>(el::extent{660, 500});
+   auto view = std::make_shared<el::view>(main_window::size);
    auto page = make_controls(view, flags);
    std::set<std::string> out;
    int sets = 0, buttons = 0;

@@ -4,6 +4,7 @@
 #include "tests/elements/harness.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/licence.hpp"
+#include "ui/main_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ el::point const cancel_button = {370, 320};
 
 class WorkerDialogs : public ::testing::Test {
 protected:
-   el::view_ptr view = std::make_shared<el::view>(el::extent{660, 500});
+   el::view_ptr view = std::make_shared<el::view>(main_window::size);
 
    bool dialog_open(std::size_t count = 1)
    {
@@ -178,7 +179,7 @@ TEST(about_box, heading_notice_and_licences)
 
 TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
 {
-   el::view view(el::extent{660, 500});
+   el::view view(main_window::size);
    auto about = about_box();
    view.content(el::margin(20, el::hold(about)));
    ::elements_test::draw(view);
@@ -220,7 +221,7 @@ TEST(about_box, licence_box_is_read_only_wraps_and_scrolls_to_its_end)
 
 TEST(about_box, dialog_opens_as_a_popup_on_the_view)
 {
-   el::view view(el::extent{660, 500});
+   el::view view(main_window::size);
    view.content(el::box_element());
    show_about_box(view);
    EXPECT_TRUE(::elements_test::poll_until(view, [&] { return view.popup_count() == 1; }));

@@ -6,6 +6,7 @@
 #include "elements/dialog.hpp"
 #include "elements/label.hpp"
 #include "elements/view.hpp"
+#include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace el = cycfi::elements;
 constexpr char const waiting[] = "Please connect your Dongle.";
 
 struct status_fixture {
-   el::view_ptr view = std::make_shared<el::view>(el::extent{660, 500});
+   el::view_ptr view = std::make_shared<el::view>(main_window::size);
 
    // Posts the page as the loop does and runs the view's loop once.
    void post(std::string const& text)

@@ -7,6 +7,7 @@
 
 #include "../elements/harness.hpp"
 #include "element_tree.hpp"
+#include "ui/main_window.hpp"
 #include "ui/viewer_windows.hpp"
 #include "x_session.hpp"
 
@@ -386,7 +387,7 @@ TEST(alarm_list, start_end_and_message_in_columns_fifty_pixels_apart)
 
 TEST(alarm_list, five_thousand_alarms_compose_only_what_shows)
 {
-   el::view view(el::extent{660, 500});
+   el::view view(main_window::size);
    auto list = make_alarm_list(alarms(5000));
    auto screen = el::share(el::vscroller(el::hold(list)));
    view.content(screen);
