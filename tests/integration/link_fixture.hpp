@@ -114,6 +114,11 @@ protected:
       view_->stop();
       if (ui_.joinable())
          ui_.join();
+      // Work the loop posted just before it ended (the end-of-session
+      // clearing) may still wait in the view's queue, holding the view; run
+      // it here so that nothing keeps the view alive after the test.
+      view_->io_context().restart();
+      view_->io_context().poll();
       loop_hooks<headless_view> = {};
    }
 
