@@ -91,9 +91,10 @@ TEST_F(AlarmViewer, payloads_that_are_no_list_open_nothing)
    // An empty list opens its window, which shows no rows.
    send(6, "[]");
    auto id = screen_->wait_window("Alarm-Viewer");
-   std::this_thread::sleep_for(300ms);
+   // Until it is first drawn, the window's picture is not yet its own.
+   int rows = -1;
+   EXPECT_TRUE(eventually([&] { return (rows = inked_rows(id)) == 0; })) << rows << " rows";
    EXPECT_EQ(screen_->windows_named("Alarm-Viewer").size(), 1u);
-   EXPECT_EQ(inked_rows(id), 0);
    EXPECT_TRUE(program_->running());
 }
 

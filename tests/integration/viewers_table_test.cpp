@@ -79,11 +79,17 @@ TEST_F(TableViewer, opens_as_tall_as_the_screen_and_refreshes_in_place)
    EXPECT_EQ(g.width, 660);
    EXPECT_EQ(g.height, 1024 - 10);
 
-   // Names on the left, values on the right of the group.
-   image img(shot_of(id, "table"));
-   EXPECT_GT(img.count_unlike(40, 50, 200, 72, background), 20);   // "A"
-   EXPECT_GT(img.count_unlike(560, 50, 625, 72, background), 20);  // "1.50 V"
-   EXPECT_EQ(img.count_unlike(250, 50, 520, 72, background), 0);   // the gap
+   // Names on the left, values on the right of the group. The window is
+   // drawn again at its new height a moment after the resize: wait for a
+   // picture that shows the table rather than read the first one taken.
+   int names = 0, values = 0, gap = 0;
+   EXPECT_TRUE(eventually([&] {
+      image img(shot_of(id, "table"));
+      names = img.count_unlike(40, 50, 200, 72, background);    // "A"
+      values = img.count_unlike(560, 50, 625, 72, background);  // "1.50 V"
+      gap = img.count_unlike(250, 50, 520, 72, background);    // the gap
+      return names > 20 && values > 20 && gap == 0;
+   })) << "ink: names " << names << ", values " << values << ", the gap " << gap;
 
    // "Refresh" sends command 14 with the window's id, little-endian.
    auto frame = press_refresh(id);
