@@ -1,7 +1,8 @@
 // Alignment: a subject as large as the space allows within its limits,
 // placed at a fraction of the free space (0 left or top, 0.5 centre, 1 right
 // or bottom). The aligned element itself may grow; the subject does not grow
-// past its maximum.
+// past its maximum, and the free space beside it leaves a tile's size across
+// to the other children (fill_limits).
 #pragma once
 
 #include "elements/indirect.hpp"
@@ -26,6 +27,11 @@ public:
       l.max.x = full_extent;
       return l;
    }
+   // The free space beside the subject is no part of what it fills.
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return this->subject().fill_limits(ctx);
+   }
    void prepare_subject(context& ctx) override
    {
       auto l = this->subject().limits(ctx);
@@ -47,6 +53,10 @@ public:
       auto l = this->subject().limits(ctx);
       l.max.y = full_extent;
       return l;
+   }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return this->subject().fill_limits(ctx);
    }
    void prepare_subject(context& ctx) override
    {

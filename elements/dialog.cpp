@@ -70,8 +70,10 @@ void modal_element::begin_focus()
 
 namespace {
 
-// Centres its subject in the view: as large as its limits allow within the
-// view less a margin of 20, never smaller than its minimum.
+// Centres its subject in the view: as narrow as its minimum (a dialog whose
+// list or box could stretch stays at its text's width in a wide window) and
+// as high as its limits allow within the view less a margin of 20, never
+// lower than its minimum.
 class popup_center_base : public proxy_base {
 public:
    view_limits limits(basic_context const&) const override { return {}; }
@@ -79,7 +81,7 @@ public:
    {
       auto l = subject().limits(ctx);
       rect b = ctx.bounds;
-      float w = std::max(l.min.x, std::min(l.max.x, b.width() - 40));
+      float w = l.min.x;
       float h = std::max(l.min.y, std::min(l.max.y, b.height() - 40));
       float x = std::round(b.left + (b.width() - w) / 2);
       float y = std::round(b.top + (b.height() - h) / 2);

@@ -3,6 +3,7 @@
 namespace cycfi::elements {
 
 view_limits element::limits(basic_context const&) const { return {}; }
+view_limits element::fill_limits(basic_context const& ctx) const { return limits(ctx); }
 view_stretch element::stretch() const { return {}; }
 void element::layout(context const&) {}
 void element::draw(context const&) {}

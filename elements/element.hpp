@@ -28,10 +28,14 @@ public:
 
    // Display
    virtual view_limits limits(basic_context const& ctx) const;  // default: any size
-   virtual view_stretch stretch() const;                        // default {1, 1}
-   virtual void layout(context const& ctx);                     // place children in ctx.bounds
-   virtual void draw(context const& ctx);                       // default: nothing
-   virtual element* hit_test(context const& ctx, point p);      // this when p is inside
+   // The limits of what the element fills with something of its own: its
+   // limits, less the free space that an alignment only places its subject
+   // in. A tile takes its size across from them (default: limits).
+   virtual view_limits fill_limits(basic_context const& ctx) const;
+   virtual view_stretch stretch() const;                    // default {1, 1}
+   virtual void layout(context const& ctx);                 // place children in ctx.bounds
+   virtual void draw(context const& ctx);                   // default: nothing
+   virtual element* hit_test(context const& ctx, point p);  // this when p is inside
 
    // Control. click gets both the press (btn.down) and the release; return
    // true when the element took the event.

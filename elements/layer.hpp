@@ -1,5 +1,8 @@
 // Layers: children on top of each other, all in the same bounds. The first
 // child is on top: it is drawn last and gets the pointer first.
+// Every child fills the whole layer, so the layer grows only as far as each
+// child may: the frame of a group and the panel of a dialog, which take any
+// size, follow the limits of the content they surround.
 #pragma once
 
 #include "elements/composite.hpp"

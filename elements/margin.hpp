@@ -55,6 +55,10 @@ public:
    {
       return detail::add_margin(this->subject().limits(ctx), detail::as_rect(margin_));
    }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return detail::add_margin(this->subject().fill_limits(ctx), detail::as_rect(margin_));
+   }
    void prepare_subject(context& ctx) override
    {
       ctx.bounds = detail::inset(ctx.bounds, detail::as_rect(margin_));

@@ -17,6 +17,10 @@ context proxy_base::subject_context(context const& ctx)
 }
 
 view_limits proxy_base::limits(basic_context const& ctx) const { return subject_limits(ctx); }
+view_limits proxy_base::fill_limits(basic_context const& ctx) const
+{
+   return subject().fill_limits(ctx);
+}
 view_stretch proxy_base::stretch() const { return subject().stretch(); }
 
 void proxy_base::layout(context const& ctx) { subject().layout(subject_context(ctx)); }

@@ -19,6 +19,8 @@ public:
    virtual view_limits subject_limits(basic_context const& ctx) const;
 
    view_limits limits(basic_context const& ctx) const override;
+   // The subject's: a proxy that changes the limits changes these alike.
+   view_limits fill_limits(basic_context const& ctx) const override;
    view_stretch stretch() const override;
    void layout(context const& ctx) override;
    void draw(context const& ctx) override;

@@ -20,6 +20,8 @@ public:
    explicit scroller_base(int traits = no_hscroll) : traits_(traits) {}
 
    view_limits limits(basic_context const& ctx) const override;
+   // A scroller fills any size with its subject: its own limits.
+   view_limits fill_limits(basic_context const& ctx) const override { return limits(ctx); }
    void layout(context const& ctx) override;
    void draw(context const& ctx) override;
    void prepare_subject(context& ctx) override;

@@ -12,6 +12,7 @@ class size_element : public proxy<Subject> {
 public:
    size_element(extent size, Subject subject) : proxy<Subject>(std::move(subject)), size_(size) {}
    view_limits limits(basic_context const&) const override { return {size_, size_}; }
+   view_limits fill_limits(basic_context const& ctx) const override { return limits(ctx); }
    void prepare_subject(context& ctx) override
    {
       ctx.bounds.right = ctx.bounds.left + size_.x;
@@ -30,13 +31,20 @@ public:
    {}
    view_limits limits(basic_context const& ctx) const override
    {
-      auto l = this->subject().limits(ctx);
-      l.min.x = l.max.x = width_;
-      return l;
+      return fixed(this->subject().limits(ctx));
+   }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return fixed(this->subject().fill_limits(ctx));
    }
    void prepare_subject(context& ctx) override { ctx.bounds.right = ctx.bounds.left + width_; }
 
 private:
+   view_limits fixed(view_limits l) const
+   {
+      l.min.x = l.max.x = width_;
+      return l;
+   }
    float width_;
 };
 
@@ -49,13 +57,20 @@ public:
    {}
    view_limits limits(basic_context const& ctx) const override
    {
-      auto l = this->subject().limits(ctx);
-      l.min.y = l.max.y = height_;
-      return l;
+      return fixed(this->subject().limits(ctx));
+   }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return fixed(this->subject().fill_limits(ctx));
    }
    void prepare_subject(context& ctx) override { ctx.bounds.bottom = ctx.bounds.top + height_; }
 
 private:
+   view_limits fixed(view_limits l) const
+   {
+      l.min.y = l.max.y = height_;
+      return l;
+   }
    float height_;
 };
 
@@ -68,13 +83,20 @@ public:
    {}
    view_limits limits(basic_context const& ctx) const override
    {
-      auto l = this->subject().limits(ctx);
+      return at_least(this->subject().limits(ctx));
+   }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return at_least(this->subject().fill_limits(ctx));
+   }
+
+private:
+   view_limits at_least(view_limits l) const
+   {
       l.min.x = std::max(l.min.x, width_);
       l.max.x = std::max(l.max.x, l.min.x);
       return l;
    }
-
-private:
    float width_;
 };
 
@@ -87,13 +109,20 @@ public:
    {}
    view_limits limits(basic_context const& ctx) const override
    {
-      auto l = this->subject().limits(ctx);
+      return at_least(this->subject().limits(ctx));
+   }
+   view_limits fill_limits(basic_context const& ctx) const override
+   {
+      return at_least(this->subject().fill_limits(ctx));
+   }
+
+private:
+   view_limits at_least(view_limits l) const
+   {
       l.min.y = std::max(l.min.y, height_);
       l.max.y = std::max(l.max.y, l.min.y);
       return l;
    }
-
-private:
    float height_;
 };
 

@@ -52,24 +52,39 @@ std::vector<float> share_space(std::vector<view_limits> const& limits,
    return sizes;
 }
 
+// Along the tile the limits add up: the tile can use the space only as far
+// as its children can. Across it a child that cannot grow sits at the side
+// (vtile) or in the middle (htile) of a larger tile, so the tile grows as
+// far as its tightest child allows and, past that, as far as any child can
+// fill: one child of fixed size never stops the others, nor the window
+// around them, from growing. Children that only place a subject in free
+// space (alignments) follow the others: a dialog's right-aligned buttons
+// under its text keep the dialog at the text's width, and a column of
+// centred buttons may still widen. `fill` asks for
+// the tile's own fill limits instead: what its children fill.
 template <bool horizontal>
-view_limits tile_limits(composite_base const& c, basic_context const& ctx)
+view_limits tile_limits(composite_base const& c, basic_context const& ctx, bool fill)
 {
    view_limits l{{0, 0}, {0, 0}};
    float& along_min = horizontal ? l.min.x : l.min.y;
    float& along_max = horizontal ? l.max.x : l.max.y;
    float& across_min = horizontal ? l.min.y : l.min.x;
    float& across_max = horizontal ? l.max.y : l.max.x;
-   across_max = full_extent;
+   float tightest = fill ? 0 : full_extent;
+   float filled = 0;
    for (std::size_t i = 0; i < c.size(); ++i) {
-      auto cl = c.at(i).limits(ctx);
+      auto cl = fill ? c.at(i).fill_limits(ctx) : c.at(i).limits(ctx);
+      auto cf = fill ? cl : c.at(i).fill_limits(ctx);
       along_min += horizontal ? cl.min.x : cl.min.y;
       along_max += horizontal ? cl.max.x : cl.max.y;
       across_min = std::max(across_min, horizontal ? cl.min.y : cl.min.x);
-      across_max = std::min(across_max, horizontal ? cl.max.y : cl.max.x);
+      if (!fill)
+         tightest = std::min(tightest, horizontal ? cl.max.y : cl.max.x);
+      filled = std::max(filled, horizontal ? cf.max.y : cf.max.x);
    }
+   along_min = std::min(along_min, full_extent);
    along_max = std::min(along_max, full_extent);
-   across_max = std::max(across_max, across_min);
+   across_max = std::min(std::max({tightest, filled, across_min}), full_extent);
    if (c.size() == 0)
       across_max = 0;
    return l;
@@ -112,14 +127,24 @@ void tile_layout(composite_base& c, std::vector<rect>& bounds, context const& ct
 
 view_limits vtile_element::limits(basic_context const& ctx) const
 {
-   return tile_limits<false>(*this, ctx);
+   return tile_limits<false>(*this, ctx, false);
+}
+
+view_limits vtile_element::fill_limits(basic_context const& ctx) const
+{
+   return tile_limits<false>(*this, ctx, true);
 }
 
 void vtile_element::layout(context const& ctx) { tile_layout<false>(*this, bounds_, ctx); }
 
 view_limits htile_element::limits(basic_context const& ctx) const
 {
-   return tile_limits<true>(*this, ctx);
+   return tile_limits<true>(*this, ctx, false);
+}
+
+view_limits htile_element::fill_limits(basic_context const& ctx) const
+{
+   return tile_limits<true>(*this, ctx, true);
 }
 
 void htile_element::layout(context const& ctx) { tile_layout<true>(*this, bounds_, ctx); }

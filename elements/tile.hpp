@@ -3,6 +3,10 @@
 // than the tile sits in its middle.
 // Each child gets at least its minimum; the extra space is shared out in
 // proportion to the children's stretch, never beyond a child's maximum.
+// Limits: along the tile the children's add up; across it the tile grows
+// as far as its tightest child allows and, past that, as far as any child
+// fills, so a child of fixed size (a button's row under a table) never keeps
+// the tile, or its window, from growing when another child can.
 #pragma once
 
 #include "elements/composite.hpp"
@@ -12,12 +16,14 @@ namespace cycfi::elements {
 class vtile_element : public composite_base {
 public:
    view_limits limits(basic_context const& ctx) const override;
+   view_limits fill_limits(basic_context const& ctx) const override;
    void layout(context const& ctx) override;
 };
 
 class htile_element : public composite_base {
 public:
    view_limits limits(basic_context const& ctx) const override;
+   view_limits fill_limits(basic_context const& ctx) const override;
    void layout(context const& ctx) override;
 };
 

@@ -181,3 +181,23 @@ TEST(popup, content_replacement_removes_dialogs)
    EXPECT_FALSE(f.v.is_shown(dlg));
    EXPECT_EQ(ran, 0);
 }
+
+// A dialog whose list could stretch stays at its text's width in a wide
+// view, centred, and the list takes that width.
+TEST(dialog, keeps_to_its_texts_width_in_a_wide_view)
+{
+   view v({1200, 500});
+   v.content(box_element());
+   struct recorder : element {
+      void layout(context const& ctx) override { bounds = ctx.bounds; }
+      rect bounds{};
+   };
+   auto list = std::make_shared<recorder>();
+   auto content = share(vtile(margin_left(20, fixed_size({300, 120}, static_text_box("Choose"))),
+                              vsize(100, vscroller(list))));
+   v.add(dialog2(
+      v, content, [] {}, [] {}, "OK", "Cancel", rgba(0, 0, 1, 0.4f)));
+   v.layout();
+   EXPECT_FLOAT_EQ(list->bounds.width(), 320);
+   EXPECT_FLOAT_EQ(list->bounds.left, (1200 - 320) / 2.0f);
+}

@@ -71,10 +71,10 @@ TEST(layout, vtile_limits_and_positions)
    canvas cnv(nullptr);
    basic_context bctx(v, cnv);
    auto l = tile.limits(bctx);
-   EXPECT_FLOAT_EQ(l.min.y, 60);   // 20 + 30 + 10
-   EXPECT_FLOAT_EQ(l.max.y, 90);   // 20 + 60 + 10
-   EXPECT_FLOAT_EQ(l.min.x, 80);   // the widest minimum
-   EXPECT_FLOAT_EQ(l.max.x, 100);  // the narrowest maximum
+   EXPECT_FLOAT_EQ(l.min.y, 60);           // 20 + 30 + 10
+   EXPECT_FLOAT_EQ(l.max.y, 90);           // 20 + 60 + 10
+   EXPECT_FLOAT_EQ(l.min.x, 80);           // the widest minimum
+   EXPECT_FLOAT_EQ(l.max.x, full_extent);  // the widest maximum: b may grow
 
    v.content(share(std::move(tile)));
    v.layout();
@@ -165,4 +165,102 @@ TEST(layout, limits_hook_gets_the_contents_limits)
    EXPECT_FLOAT_EQ(v.limits().min.y, 60);
    EXPECT_FLOAT_EQ(v.limits().max.x, 320);
    EXPECT_FLOAT_EQ(v.limits().max.y, 420);
+}
+
+// One rule for every composite: a child that cannot grow never stops the
+// composite from growing when another child can. Across a tile the largest
+// maximum counts (the smaller child sits at the side); along it the
+// maximums add up; wrappers pass their subject's limits on, plus margins.
+TEST(layout, a_fixed_child_never_caps_a_composite_that_can_grow)
+{
+   view v({300, 200});
+   canvas cnv(nullptr);
+   basic_context bctx(v, cnv);
+   auto fixed = [] { return blk(250, 30, 250, 30); };
+   auto grows = [] { return blk(40, 40); };
+   struct row {
+      char const* what;
+      element_ptr composite;
+      view_limits want;
+   };
+   row const rows[] = {
+      {"vtile: a fixed row above one that grows",
+       share(vtile(fixed(), grows())),
+       {{250, 70}, {full_extent, full_extent}}},
+      {"vtile: widths 50-200 and 80-300",
+       share(vtile(blk(50, 10, 200, 10), blk(80, 10, 300, 10))),
+       {{80, 20}, {300, 20}}},
+      {"htile: a fixed column beside one that grows",
+       share(htile(fixed(), grows())),
+       {{290, 40}, {full_extent, full_extent}}},
+      {"htile: heights 10-20 and 15-60",
+       share(htile(blk(10, 10, 10, 20), blk(10, 15, 10, 60))),
+       {{20, 15}, {20, 60}}},
+      {"htile of fixed columns only", share(htile(fixed(), fixed())), {{500, 30}, {500, 30}}},
+      {"a fixed button's row under a scroller",
+       share(vtile(vscroller(grows()), margin(rect{20, 0, 20, 15}, htile(fixed())))),
+       {{290, 77}, {full_extent, full_extent}}},
+      {"margins around a tile that grows",
+       share(margin(10, vtile(fixed(), grows()))),
+       {{270, 90}, {full_extent, full_extent}}},
+      {"a tile of tiles",
+       share(htile(vtile(fixed(), fixed()), vtile(fixed(), grows()))),
+       {{500, 70}, {full_extent, full_extent}}},
+      {"alignment lets a fixed subject's place grow",
+       share(halign(0.5f, fixed())),
+       {{250, 30}, {full_extent, 30}}},
+      {"right-aligned buttons under a fixed text: the text's width",
+       share(vtile(fixed(), margin_top(20, halign(1, blk(100, 20, 100, 20))))),
+       {{250, 70}, {250, 70}}},
+      {"a top-aligned icon beside a fixed text: the text's height",
+       share(htile(valign(0, blk(20, 20, 20, 20)), fixed())),
+       {{270, 30}, {270, 30}}},
+      {"aligned rows beside a table that grows",
+       share(vtile(halign(0.5f, fixed()), grows())),
+       {{250, 70}, {full_extent, full_extent}}},
+      {"a minimum width keeps the subject's maximum",
+       share(hmin_size(300, vtile(fixed(), grows()))),
+       {{300, 70}, {full_extent, full_extent}}},
+   };
+   for (auto const& r : rows) {
+      SCOPED_TRACE(r.what);
+      auto l = r.composite->limits(bctx);
+      EXPECT_FLOAT_EQ(l.min.x, r.want.min.x);
+      EXPECT_FLOAT_EQ(l.min.y, r.want.min.y);
+      EXPECT_FLOAT_EQ(l.max.x, r.want.max.x);
+      EXPECT_FLOAT_EQ(l.max.y, r.want.max.y);
+   }
+}
+
+// A window with a table over a row holding one fixed button: its limits
+// hook may widen it, and the button keeps its own size at the row's left
+// while the table takes the new width.
+TEST(layout, a_fixed_button_row_keeps_its_size_in_a_wider_window)
+{
+   auto table = blk(40, 40), button = blk(250, 30, 250, 30);
+   view v({660, 500});
+   v.content(vtile(vscroller(table), margin(rect{20, 0, 20, 15}, htile(button))), box_element());
+   v.layout();
+   EXPECT_FLOAT_EQ(v.limits().min.x, 290);
+   EXPECT_FLOAT_EQ(v.limits().max.x, full_extent);
+   EXPECT_FLOAT_EQ(v.limits().max.y, full_extent);
+   expect_rect(button->bounds, {20, 455, 270, 485});
+   EXPECT_FLOAT_EQ(table->bounds.width(), 660);
+
+   v.size({1000, 500});
+   v.layout();
+   expect_rect(button->bounds, {20, 455, 270, 485});
+   EXPECT_FLOAT_EQ(table->bounds.width(), 1000);
+}
+
+// In a row, a column lower than the others sits in the middle at its own
+// height, so the row may be as high as its highest column.
+TEST(layout, a_lower_column_sits_in_the_middle_of_a_higher_row)
+{
+   auto low = blk(20, 10, 20, 10), high = blk(20, 10, 20, 60);
+   view v({40, 60});
+   v.content(htile(low, high));
+   v.layout();
+   expect_rect(low->bounds, {0, 25, 20, 35});
+   expect_rect(high->bounds, {20, 0, 40, 60});
 }

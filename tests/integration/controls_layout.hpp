@@ -41,7 +41,7 @@ inline std::string frame20(std::string hex)
 // Every clickable control of the page. Frames are the exact bytes on the
 // wire: 0x01, command, big-endian length, payload padded to 16.
 inline std::vector<control_spot> const page_controls = {
-   {"Apply", {285, 85}, 0x01, ""},
+   {"Apply", {297, 85}, 0x01, ""},
    {"Search", {114, 118}, 0x10, frame20("01f7000101")},
    {"Read alarm data", {427, 72}, 0x01, "01080000"},
    {"Firmware update", {578, 72}, 0x08, "01090000"},
@@ -58,8 +58,8 @@ inline std::vector<control_spot> const page_controls = {
    {"Turn on", {66, 238}, 0x01, turn_on_frame},
    {"Turn off", {66, 271}, 0x01, "01020000"},
    {"Restart", {66, 304}, 0x01, "01030000"},
-   {"Set (active)", {296, 229}, 0x01, frame20("010d000203e8")},
-   {"Set (reactive)", {296, 307}, 0x01, frame20("0111000203e8")},
+   {"Set (active)", {311, 229}, 0x01, frame20("010d000203e8")},
+   {"Set (reactive)", {311, 307}, 0x01, frame20("0111000203e8")},
    {"Open Website", {64, 436}, 0, ""},
    {"Check for updates", {271, 436}, 0, ""},
    {"About", {422, 436}, 0, ""},
@@ -67,7 +67,7 @@ inline std::vector<control_spot> const page_controls = {
 };
 
 inline spot const serial_box = {115, 85};
-inline spot const known_ids_button = {229, 85};
+inline spot const known_ids_button = {239, 85};
 inline spot const active_percent_box = {196, 229};
 inline spot const reactive_percent_box = {196, 307};
 
@@ -82,7 +82,7 @@ inline spot const selector_ok = {450, 370};
 inline spot const selector_cancel = {350, 370};
 
 // The text inside the "Active power limit" percentage box.
-inline area const active_percent_text = {140, 219, 252, 240};
+inline area const active_percent_text = {147, 219, 267, 240};
 
 // The text inside the serial-number box.
 inline area const serial_box_text = {20, 75, 214, 96};
