@@ -1,6 +1,7 @@
 // Xlib and xdotool behind the X helper's interface.
 #include "tests/support/x_display.hpp"
 
+#include "tests/support/files.hpp"
 #include "tests/support/wait.hpp"
 #include "tests/x_keymap.hpp"
 
@@ -120,22 +121,34 @@ std::string name_of(Display* d, Window w)
 // Windows that vanish while the test looks at them are no error.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+// The named windows among w's children, and under a window manager inside
+// the frames it puts around them (a frame holds its client a level or two
+// down).
+void collect_named(Display* d, Window w, std::string const& title, int depth,
+                   std::vector<x_window>& out)
+{
+   Window root = 0, parent = 0;
+   Window* children = nullptr;
+   unsigned int count = 0;
+   if (!XQueryTree(d, w, &root, &parent, &children, &count))
+      return;
+   for (unsigned int i = 0; i < count; ++i) {
+      if (name_of(d, children[i]) == title)
+         out.push_back(children[i]);
+      else if (depth > 0)
+         collect_named(d, children[i], title, depth - 1, out);
+   }
+   if (children)
+      XFree(children);
+}
+
 }  // namespace
 
 std::vector<x_window> x_display::windows_named(std::string const& title)
 {
    auto previous = XSetErrorHandler(ignore_errors);
-   Window root = 0, parent = 0;
-   Window* children = nullptr;
-   unsigned int count = 0;
    std::vector<x_window> out;
-   if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count; ++i)
-         if (name_of(display_, children[i]) == title)
-            out.push_back(children[i]);
-      if (children)
-         XFree(children);
-   }
+   collect_named(display_, DefaultRootWindow(display_), title, 3, out);
    XSync(display_, False);
    XSetErrorHandler(previous);
    return out;
@@ -209,6 +222,42 @@ void x_display::send_delete_window(x_window w)
       throw std::runtime_error("XSendEvent failed");
 }
 
+void x_display::ask_window_manager_to_close(x_window w)
+{
+   XEvent e{};
+   e.xclient.type = ClientMessage;
+   e.xclient.window = w;
+   e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+   e.xclient.format = 32;
+   e.xclient.data.l[0] = CurrentTime;
+   e.xclient.data.l[1] = 2;  // source: a pager or other direct user action
+   Status sent = XSendEvent(display_, DefaultRootWindow(display_), False,
+                            SubstructureRedirectMask | SubstructureNotifyMask, &e);
+   XFlush(display_);
+   if (sent == 0)
+      throw std::runtime_error("XSendEvent failed");
+}
+
+std::optional<x_display::size_hints> x_display::normal_hints(x_window w)
+{
+   auto previous = XSetErrorHandler(ignore_errors);
+   XSizeHints h{};
+   long supplied = 0;
+   Status got = XGetWMNormalHints(display_, w, &h, &supplied);
+   XSync(display_, False);
+   XSetErrorHandler(previous);
+   if (!got)
+      return std::nullopt;
+   return size_hints{h.flags, h.min_width, h.min_height, h.max_width, h.max_height};
+}
+
+bool x_display::window_manager_running()
+{
+   Atom selection =
+      XInternAtom(display_, ("WM_S" + std::to_string(DefaultScreen(display_))).c_str(), False);
+   return XGetSelectionOwner(display_, selection) != 0;
+}
+
 void x_display::send_button(x_window w, int x, int y, bool press)
 {
    XEvent e{};
@@ -276,6 +325,39 @@ private_display::private_display()
    if (number.empty())
       throw std::runtime_error("Xvfb did not start");
    name_ = ":" + number;
+}
+
+window_manager::window_manager(std::string const& display)
+   : home_(fs::temp_directory_path() /
+           ("zwl-openbox-" + std::to_string(::getpid()) + "-" + display.substr(1)))
+{
+   fs::create_directories(home_);
+   auto env = current_environment();
+   env["DISPLAY"] = display;
+   // Its own folders: the user's openbox settings and session files stay
+   // out of the tests, and the tests out of them.
+   env["HOME"] = home_.string();
+   env["XDG_CONFIG_HOME"] = (home_ / "config").string();
+   env["XDG_CACHE_HOME"] = (home_ / "cache").string();
+   env["XDG_DATA_HOME"] = (home_ / "data").string();
+   x_display x(display);
+   if (x.window_manager_running())
+      throw std::runtime_error("a window manager already runs on " + display);
+   process_ =
+      std::make_unique<child_process>(std::vector<std::string>{"openbox", "--sm-disable"}, env,
+                                      child_process::options::to_file(home_ / "openbox.log"));
+   wait_for("openbox to manage " + display, [&] {
+      if (!process_->running())
+         throw std::runtime_error("openbox ended at start: " + read_file(home_ / "openbox.log"));
+      return x.window_manager_running();
+   });
+}
+
+window_manager::~window_manager()
+{
+   process_.reset();
+   std::error_code ignored;
+   fs::remove_all(home_, ignored);
 }
 
 screen::screen(std::string display)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,22 @@ public:
 
    // Sends WM_DELETE_WINDOW as a window manager does.
    void send_delete_window(x_window w);
+   // Asks the window manager to close the window, as its close button does
+   // (_NET_CLOSE_WINDOW to the root window); the manager then sends the
+   // window its close request.
+   void ask_window_manager_to_close(x_window w);
+
+   // The window's WM_NORMAL_HINTS: the flags (PMinSize 0x10, PMaxSize 0x20)
+   // and the minimum and maximum size; nothing when the window has none.
+   struct size_hints {
+      long flags = 0;
+      int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+   };
+   std::optional<size_hints> normal_hints(x_window w);
+
+   // Whether a window manager runs on the display (it owns the WM_S0
+   // selection of the default screen).
+   bool window_manager_running();
    // A press or release of the left button at window coordinates, sent
    // straight to the window.
    void send_button(x_window w, int x, int y, bool press);
@@ -106,6 +123,22 @@ public:
 private:
    std::unique_ptr<child_process> process_;
    std::string name_;
+};
+
+// openbox, as Debian ships it, managing a display: the desktop's frames,
+// placement, size hints, resizing and close button around the program's
+// windows. It has its own configuration and cache folders, is running once
+// the constructor returns and ends with the object. One per display.
+class window_manager {
+public:
+   explicit window_manager(std::string const& display);
+   ~window_manager();
+   window_manager(window_manager const&) = delete;
+   window_manager& operator=(window_manager const&) = delete;
+
+private:
+   fs::path home_;
+   std::unique_ptr<child_process> process_;
 };
 
 // The program's windows on a display, driven as a user would: xdotool for
