@@ -46,10 +46,18 @@ protected:
                                            << g.height << ", not " << width << " x " << height;
    }
 
+   // The window's hints once its content has set them (the view gives a new
+   // window hints of any size first, then its content's limits, whose
+   // minimum is never 0 by 0).
    x_display::size_hints hints(std::string const& id)
    {
-      auto h = screen_->connection().normal_hints(std::stoul(id));
-      EXPECT_TRUE(h.has_value()) << "window " << id << " has no WM_NORMAL_HINTS";
+      std::optional<x_display::size_hints> h;
+      EXPECT_TRUE(eventually([&] {
+         h = screen_->connection().normal_hints(std::stoul(id));
+         return h && (h->flags & min_and_max_size) == min_and_max_size &&
+                (h->min_width > 0 || h->min_height > 0);
+      })) << "window "
+          << id << " never gets its content's WM_NORMAL_HINTS";
       return h.value_or(x_display::size_hints{});
    }
 
@@ -67,12 +75,12 @@ protected:
    }
 
    // Expects the hints to let the manager make the window as wide as the
-   // screen and keep it at its size, and the window to open at that size.
+   // screen and keep it at its size, and the window to be at that size once
+   // the manager has applied them.
    void expect_opens_widenable(std::string const& id, int width, int height)
    {
-      EXPECT_TRUE(reaches_size(id, width, height));
       auto h = hints(id);
-      EXPECT_EQ(h.flags & min_and_max_size, min_and_max_size);
+      EXPECT_TRUE(reaches_size(id, width, height));
       EXPECT_LE(h.min_width, width);
       EXPECT_LE(h.min_height, height);
       EXPECT_GE(h.max_width, screen_width) << "the hints cap the width";
