@@ -4,8 +4,10 @@
 // on is the UI thread.
 #include "app/wiring.hpp"
 #include "core/connloop.hpp"
+#include "core/end_signals.hpp"
 #include "core/settings_check.hpp"
 #include "core/startup_modes.hpp"
+#include "core/update_file.hpp"
 #include "elements/dialog.hpp"
 #include "elements/popup.hpp"
 #include "elements/theme.hpp"
@@ -54,6 +56,9 @@ int main(int argc, char** argv)
    // it refuses, the temporary copy stays until the next download replaces it.
    if (!installing_copy(argc, argv) && !settings::settings_usable_at_start())
       return settings::refused_exit_status;
+   // Before any other thread starts, so that every thread leaves the three
+   // ending signals to the one that removes a part-written update first.
+   handle_end_signals();
 
    // Typed text follows the user's locale (the keyboard's input method is
    // chosen for it), while numbers are read and written in the one form the
@@ -84,7 +89,8 @@ int main(int argc, char** argv)
    // The worker threads may be anywhere (waiting on a dialog, inside a
    // session or a download): end the process without running static
    // destructors under them, which could crash it after the user closed the
-   // window.
+   // window. A download under way leaves no part-written file behind.
+   end_downloads();
    std::fflush(nullptr);
    _exit(0);
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,12 +49,26 @@ Botan::secure_vector<std::uint8_t> read_secret_file(std::string const& path)
    return bytes;
 }
 
-Client_Credentials::Client_Credentials() = default;
+std::shared_ptr<Botan::System_Certificate_Store> shared_system_store()
+{
+   // The store once loaded, private to this function; the lock orders its
+   // first load against any other thread's.
+   static std::mutex lock;
+   static std::shared_ptr<Botan::System_Certificate_Store> store;
+   std::lock_guard guard(lock);
+   if (!store)
+      store = std::make_shared<Botan::System_Certificate_Store>();
+   return store;
+}
+
+Client_Credentials::Client_Credentials() : trust_store_(shared_system_store()) {}
 
 std::vector<Botan::Certificate_Store*>
 Client_Credentials::trusted_certificate_authorities(std::string const&, std::string const&)
 {
-   return {&trust_store_};
+   // Shared by every session: the library only looks certificates up in it
+   // (every lookup of the store is const).
+   return {trust_store_.get()};
 }
 
 std::vector<Botan::X509_Certificate> Client_Credentials::cert_chain(std::vector<std::string> const&,

@@ -1,6 +1,7 @@
 // The client's side of the mutual authentication: its certificate and
 // private key, read from the files the settings name each time the TLS
-// client asks for them. Built anew for every session.
+// client asks for them. Built anew for every session; the system trust
+// store it hands to the library is loaded once per process and shared.
 #pragma once
 
 #include <botan/certstor_system.h>
@@ -14,7 +15,9 @@
 
 class Client_Credentials final : public Botan::Credentials_Manager {
 public:
-   // Loads the system trust store; throws when it cannot be loaded.
+   // Takes the process's system trust store, loading it on the first call
+   // that needs it; throws when it cannot be loaded (a later session tries
+   // the load again).
    Client_Credentials();
 
    // The system trust store, for any type and context.
@@ -39,9 +42,16 @@ public:
    void forget_private_key() { key_.reset(); }
 
 private:
-   Botan::System_Certificate_Store trust_store_;
+   std::shared_ptr<Botan::System_Certificate_Store> trust_store_;
    std::unique_ptr<Botan::Private_Key> key_;
 };
+
+// The system trust store of the process: parsed from the system's bundle on
+// the first call (some hundred certificates, most of a session attempt's
+// CPU when it was done for every attempt) and kept for every later one. The
+// library only reads it, so every session shares it. A load that fails is
+// not kept; the next call tries again. Any thread.
+std::shared_ptr<Botan::System_Certificate_Store> shared_system_store();
 
 // The whole file in a buffer that is wiped when released; empty when the
 // file cannot be read. Only regular files are read (not a FIFO, a device or

@@ -14,6 +14,10 @@
 // gets its execute bits (0744) only in `finish`, once every byte is written
 // and checked. A file that is not finished is removed (by `discard` or the
 // destructor). Any thread; one writer per download.
+//
+// Every file being written is known to the process, so that the program's
+// end (end_downloads) can remove it: a download cut short by closing the
+// window or by a signal leaves nothing in the temporary directory.
 class update_file_writer final {
 public:
    explicit update_file_writer(std::string path);
@@ -41,3 +45,11 @@ private:
    dev_t device_ = 0;
    ino_t inode_ = 0;
 };
+
+// The program is ending: removes every update file still being written
+// (not finished, or not yet removed by its writer) and refuses every later
+// open and finish, so none is created or completed afterwards. A finished
+// file (checked, made executable, being handed over) is not touched. Any
+// thread; called once the application loop has stopped and on a signal that
+// ends the program, before the process exits.
+void end_downloads();

@@ -1,5 +1,7 @@
 #include "elements/canvas.hpp"
 
+#include "elements/utf8.hpp"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -12,11 +14,18 @@ void set_source(cairo_t* cr, color c)
    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
-// cairo wants NUL-terminated text; most texts are short, so a small buffer
-// on the stack avoids an allocation per draw.
+// cairo wants NUL-terminated, well-formed text (one bad byte would make it
+// refuse the text and leave the context unusable for every later text);
+// most texts are short and valid, so a small buffer on the stack avoids an
+// allocation per draw.
 template <typename F>
 void with_cstr(std::string_view s, F&& f)
 {
+   if (!utf8::is_valid(s)) {
+      std::string const replaced = utf8::replace_invalid(s);
+      f(replaced.c_str());
+      return;
+   }
    char buf[256];
    if (s.size() < sizeof buf) {
       s.copy(buf, s.size());
@@ -180,6 +189,70 @@ text_metrics measure_text(font const& f, std::string_view utf8)
    cairo_t* cr = measure_context();
    apply_font(cr, f);
    return metrics_of(cr, f.face() != nullptr, utf8);
+}
+
+char_meter::char_meter(font const& f)
+{
+   if (!f.face())
+      return;
+   cairo_t* cr = measure_context();
+   apply_font(cr, f);
+   scaled_ = cairo_scaled_font_reference(cairo_get_scaled_font(cr));
+}
+
+char_meter::~char_meter()
+{
+   if (scaled_)
+      cairo_scaled_font_destroy(scaled_);
+}
+
+double char_meter::advance(std::string_view one_char)
+{
+   if (!scaled_ || one_char.empty())
+      return 0;
+   auto const b0 = static_cast<unsigned char>(one_char[0]);
+   if (one_char.size() == 1 && b0 < 0x80) {
+      if (!ascii_known_[b0]) {
+         ascii_[b0] = measure(one_char);
+         ascii_known_[b0] = true;
+      }
+      return ascii_[b0];
+   }
+   // A character is at most 4 bytes; anything longer is no character and is
+   // measured (as replacement characters) without being kept.
+   if (one_char.size() > 4)
+      return measure(one_char);
+   std::uint64_t key = one_char.size();
+   for (char c : one_char)
+      key = key << 8 | static_cast<unsigned char>(c);
+   auto [it, added] = others_.try_emplace(key, 0.0);
+   if (added)
+      it->second = measure(one_char);
+   return it->second;
+}
+
+double char_meter::measure(std::string_view s) const
+{
+   // The same steps as cairo_text_extents (glyphs placed from 0, the advance
+   // from the first glyph's origin to the end of the last one), without a
+   // context that an error could leave unusable.
+   std::string const text = utf8::is_valid(s) ? std::string(s) : utf8::replace_invalid(s);
+   cairo_glyph_t* glyphs = nullptr;
+   int count = 0;
+   if (cairo_scaled_font_text_to_glyphs(scaled_, 0, 0, text.data(), static_cast<int>(text.size()),
+                                        &glyphs, &count, nullptr, nullptr,
+                                        nullptr) != CAIRO_STATUS_SUCCESS) {
+      cairo_glyph_free(glyphs);
+      return 0;
+   }
+   double width = 0;
+   if (count > 0) {
+      cairo_text_extents_t te;
+      cairo_scaled_font_glyph_extents(scaled_, glyphs, count, &te);
+      width = te.x_advance;
+   }
+   cairo_glyph_free(glyphs);
+   return width;
 }
 
 }  // namespace cycfi::elements

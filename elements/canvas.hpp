@@ -8,7 +8,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 namespace cycfi::elements {
 
@@ -75,5 +77,30 @@ private:
 // Metrics of text in a font without a canvas at hand (a process-wide
 // measuring context; UI thread or the thread that builds elements).
 text_metrics measure_text(font const& f, std::string_view utf8);
+
+// The advances of single characters in one font, each measured once. cairo
+// neither kerns nor shapes the text it measures, so the width measure_text
+// gives a run of characters is their advances added up in order (a double
+// sum from 0, then rounded to float), and a line can be laid out by adding
+// advances instead of measuring ever longer texts. The thread that made it.
+class char_meter {
+public:
+   explicit char_meter(font const& f);
+   ~char_meter();
+   char_meter(char_meter const&) = delete;
+   char_meter& operator=(char_meter const&) = delete;
+
+   // The advance of one character (its UTF-8 bytes); an ill-formed one
+   // measures as the replacement characters it is drawn as.
+   double advance(std::string_view one_char);
+
+private:
+   double measure(std::string_view s) const;
+
+   cairo_scaled_font_t* scaled_ = nullptr;  // none: a font without a face
+   double ascii_[128] = {};
+   bool ascii_known_[128] = {};
+   std::unordered_map<std::uint64_t, double> others_;
+};
 
 }  // namespace cycfi::elements

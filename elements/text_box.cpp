@@ -1,5 +1,6 @@
 #include "elements/text_box.hpp"
 
+#include "elements/canvas.hpp"
 #include "elements/utf8.hpp"
 #include "elements/view.hpp"
 
@@ -17,49 +18,65 @@ float line_height_of(font const& f)
    return std::ceil(m.line_height());
 }
 
-// Breaks one paragraph (no '\n') starting at byte offset base.
-void wrap_paragraph(font const& f, std::string const& text, std::size_t base, std::size_t end,
+// Breaks one paragraph (no '\n') starting at byte offset base. Each
+// character is measured once and a line's width is its characters' advances
+// added up from its start, which is what measuring the line would give; so
+// the cost grows with the paragraph's length, not with its square, whatever
+// it holds (long words, combining marks, no spaces at all).
+//
+// The breaks: a line takes whole words while the text from its start to the
+// end of the word fits (the spaces between words count); a word that does
+// not fit starts the next line; a word wider than a line is cut after its
+// last character that still fits, or after its first when none does.
+void wrap_paragraph(char_meter& meter, std::string const& text, std::size_t base, std::size_t end,
                     float width, std::vector<text_line>& out)
 {
-   std::size_t line_start = base;
-   while (line_start < end) {
-      // Grow the line word by word while it fits.
-      std::size_t fit = line_start;  // end of the text that fits
-      std::size_t pos = line_start;
-      while (pos < end) {
-         std::size_t word_end = text.find(' ', pos);
-         if (word_end == std::string::npos || word_end > end)
-            word_end = end;
-         float w =
-            measure_text(f, std::string_view(text).substr(line_start, word_end - line_start)).width;
-         if (w > width && fit > line_start)
+   std::string_view const all(text);
+   auto const next = [&](std::size_t i) { return std::min(utf8::next(all, i), end); };
+   auto const advance = [&](std::size_t i) { return meter.advance(all.substr(i, next(i) - i)); };
+   auto const is_space = [&](std::size_t i) { return text[i] == ' '; };
+   // The sum only grows (no advance is negative), so a line is known to be
+   // too wide as soon as a part of it is; no character is measured more
+   // than a few times.
+   auto const too_wide = [width](double sum) { return static_cast<float>(sum) > width; };
+
+   std::size_t line = base;
+   while (line < end) {
+      std::size_t fit = line;  // end of the words that fit
+      std::size_t c = line;    // start of the next word
+      double sum = 0;          // width from the line's start to c
+      while (c < end) {
+         std::size_t e = c;
+         while (e < end && !is_space(e) && !too_wide(sum)) {
+            sum += advance(e);
+            e = next(e);
+         }
+         if (too_wide(sum) && fit > line)
             break;
-         if (w > width) {
+         if (too_wide(sum)) {
             // A single word wider than the line: break inside it.
-            std::size_t cut = line_start;
-            std::size_t next = utf8::next(text, cut);
-            while (next <= word_end &&
-                   measure_text(f, std::string_view(text).substr(line_start, next - line_start))
-                         .width <= width) {
-               cut = next;
-               if (next == word_end)
+            std::size_t cut = line;
+            double part = 0;
+            for (std::size_t k = line; k < end && !is_space(k); k = next(k)) {
+               part += advance(k);
+               if (too_wide(part))
                   break;
-               next = utf8::next(text, next);
+               cut = next(k);
             }
-            if (cut == line_start)
-               cut = utf8::next(text, line_start);
-            fit = cut;
-            pos = cut;
+            fit = cut == line ? next(line) : cut;
             break;
          }
-         fit = word_end;
-         pos = word_end < end ? word_end + 1 : end;
+         fit = e;
+         if (e == end)
+            break;
+         sum += advance(e);  // the space before the next word
+         c = next(e);
       }
-      out.push_back({line_start, fit});
+      out.push_back({line, fit});
       // Spaces at the break belong to no line.
-      line_start = fit;
-      while (line_start < end && text[line_start] == ' ')
-         ++line_start;
+      line = fit;
+      while (line < end && is_space(line))
+         line = next(line);
    }
 }
 
@@ -68,6 +85,7 @@ void wrap_paragraph(font const& f, std::string const& text, std::size_t base, st
 std::vector<text_line> wrap_text(font const& f, std::string const& text, float width)
 {
    std::vector<text_line> lines;
+   char_meter meter(f);
    std::size_t start = 0;
    while (true) {
       std::size_t nl = text.find('\n', start);
@@ -75,7 +93,7 @@ std::vector<text_line> wrap_text(font const& f, std::string const& text, float w
       if (end == start)
          lines.push_back({start, start});  // an empty line keeps its place
       else
-         wrap_paragraph(f, text, start, end, width, lines);
+         wrap_paragraph(meter, text, start, end, width, lines);
       if (nl == std::string::npos)
          break;
       start = nl + 1;

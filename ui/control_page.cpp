@@ -203,7 +203,7 @@ el::element_ptr make_power_limit_box(std::string title, std::uint8_t command, bo
    // The box's own callbacks hold it weakly: a strong hold would keep every
    // page's boxes alive after the page is gone.
    std::weak_ptr<el::basic_input_box> weak = box;
-   set->on_click = [box, command](bool) { send_power_limit(*box, command); };
+   set->on_click = [box = box, command](bool) { send_power_limit(*box, command); };
    box->on_enter = [weak, command](std::string_view) {
       if (auto b = weak.lock())
          send_power_limit(*b, command);

@@ -1,5 +1,6 @@
 #include "ui/url_opener.hpp"
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -46,11 +47,27 @@ void open_url(char const* text, std::uint16_t length)
       posix_spawn_file_actions_destroy(&actions);
       return;
    }
+   // Nor the signals this program leaves to its signal thread: the opener
+   // starts with none blocked.
+   posix_spawnattr_t attributes;
+   if (posix_spawnattr_init(&attributes) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return;
+   }
+   sigset_t none;
+   sigemptyset(&none);
+   if (posix_spawnattr_setsigmask(&attributes, &none) != 0 ||
+       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK) != 0) {
+      posix_spawnattr_destroy(&attributes);
+      posix_spawn_file_actions_destroy(&actions);
+      return;
+   }
    // url.c_str() ends the argument at a NUL inside the text, as a C string must.
    char program[] = "xdg-open";
    char* argv[] = {program, url.data(), nullptr};
    pid_t child = -1;
-   int rc = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+   int rc = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
+   posix_spawnattr_destroy(&attributes);
    posix_spawn_file_actions_destroy(&actions);
    if (rc == 0)
       reap_later(child);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -177,6 +178,48 @@ TEST_F(update_file_test, of_two_writers_at_once_each_removes_only_its_own_file)
    ASSERT_TRUE(later.finish());
    EXPECT_EQ(read_file(target), bytes);
    EXPECT_EQ(lstat_of(target).st_mode & 07777, 0744u);
+}
+
+// The program's end removes the file being written and nothing else: not a
+// finished copy being handed over, not another file; and no file is made
+// or finished afterwards. The end is for good, so each case runs in a child
+// process of its own.
+TEST_F(update_file_test, the_end_of_the_program_removes_only_the_file_being_written)
+{
+   std::string const finished = dir / "finished/Zovik-Wattlane";
+   fs::create_directories(fs::path(finished).parent_path());
+   EXPECT_EXIT(
+      {
+         bool ok = write_update_file(finished, bytes);
+         update_file_writer writing(target);
+         ok = ok && writing.open() && writing.write(bytes.data(), 4096);
+         update_file_writer gone(dir / "gone");
+         ok = ok && gone.open();
+         gone.discard();
+         end_downloads();
+         ok = ok && !fs::exists(fs::symlink_status(target)) && read_file(finished) == bytes &&
+              read_file(victim) == "precious";
+         // Whatever the writer does after the end, nothing is left.
+         ok = ok && !writing.finish() && !fs::exists(fs::symlink_status(target));
+         update_file_writer later(dir / "later");
+         ok = ok && !later.open() && !fs::exists(fs::symlink_status(dir / "later"));
+         std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(update_file_test, a_download_finished_after_the_end_is_removed_not_kept)
+{
+   EXPECT_EXIT(
+      {
+         update_file_writer writing(target);
+         bool ok = writing.open() && writing.write(bytes.data(), bytes.size());
+         end_downloads();
+         ok = ok && writing.write(bytes.data(), 10);  // a thread still writing
+         ok = ok && !writing.finish() && !fs::exists(fs::symlink_status(target));
+         std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(update_file_test, a_missing_directory_fails)

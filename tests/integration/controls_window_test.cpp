@@ -3,12 +3,46 @@
 // threads are doing.
 #include "controls_layout.hpp"
 
+#include <csignal>
+
 using namespace controls_test;
 
 namespace {
 
 class MainWindow : public app_fixture {
 protected:
+   // The update file's name in the program's temporary directory (the
+   // test's own, set by use_update_host).
+   fs::path update_file() const { return dir_ / "Zovik-Wattlane"; }
+
+   // The program's silent check finds an offer whose file the host sends
+   // half of and then holds: "OK" to the question, and the download is
+   // under way, its part-written file in the temporary directory.
+   void start_stalled_download()
+   {
+      use_update_host("file_stall/linuxversion.txt");
+      start_program(9);
+      spot ok{};
+      ASSERT_TRUE(shows([&](image const& img) {
+         // The question's "OK" is the blue button on the right.
+         for (int y = 300; y < 420; ++y) {
+            auto p = img.at(445, y);
+            if (p.b > p.r + 60) {
+               ok = {445, y + 4};
+               return true;
+            }
+         }
+         return false;
+      })) << "no update question";
+      click(ok);
+      ASSERT_TRUE(eventually([&] {
+         std::error_code ec;
+         return fs::file_size(update_file(), ec) > 0 && !ec;
+      })) << "the download did not start writing its file; host log:\n"
+          << read_file(dir_ / "update.log") << "program log:\n"
+          << read_file(dir_ / "program.log");
+   }
+
    int enumerations() const { return int(dongle_->count_starting("enumerate")); }
 
    void close_and_expect_status_zero()
@@ -84,6 +118,33 @@ TEST_F(MainWindow, ClosingEndsTheProgramWithStatusZeroWhileTheConnectionErrorSho
              shows_text(img, dialog_text_line, "Error connecting to the server!");
    }));
    close_and_expect_status_zero();
+}
+
+// A download cut short leaves nothing behind: closing the window while the
+// host holds the rest of the file removes the part-written file before the
+// program ends with status 0.
+TEST_F(MainWindow, ClosingDuringADownloadRemovesThePartWrittenFile)
+{
+   start_stalled_download();
+   close_and_expect_status_zero();
+   EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
+}
+
+// The same for each signal that ends a program: the file is removed, and
+// the program still ends as that signal ends it.
+TEST_F(MainWindow, AnEndingSignalDuringADownloadRemovesThePartWrittenFile)
+{
+   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(sig);
+      start_stalled_download();
+      ASSERT_EQ(::kill(program_->pid(), sig), 0);
+      auto status = program_->wait_exit(patience);
+      ASSERT_TRUE(status.has_value()) << "the program did not end on the signal";
+      EXPECT_EQ(*status, 128 + sig) << "ended as the signal ends it";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
+      program_.reset();
+      update_.reset();
+   }
 }
 
 }  // namespace

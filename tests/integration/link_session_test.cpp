@@ -2,6 +2,7 @@
 // simulator: the senders' bytes on the wire, the pinned server check, the
 // "no connection" result, and the socket writes of the TLS callbacks.
 #include <botan/auto_rng.h>
+#include <botan/pkix_types.h>
 #include <botan/tls_exceptn.h>
 #include <botan/x509cert.h>
 
@@ -184,6 +185,34 @@ TEST_F(session, secret_files_are_read_whole_or_not_at_all)
    std::string const fifo = logs_.file("fifo");
    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
    EXPECT_TRUE(read_secret_file(fifo).empty());
+}
+
+// The system trust store is parsed once per process: the credentials of
+// every session, made one after the other or on several threads at once,
+// hand the library the same loaded store, and sessions still complete their
+// handshakes one after another with it.
+TEST_F(session, every_session_shares_one_system_store)
+{
+   auto const store = shared_system_store();
+   ASSERT_NE(store, nullptr);
+   EXPECT_GT(store->all_subjects().size(), 0u) << "the system bundle was read";
+   std::vector<std::future<Botan::Certificate_Store*>> made;
+   for (int i = 0; i < 4; ++i)
+      made.push_back(std::async(std::launch::async, [] {
+         Client_Credentials credentials;
+         auto stores = credentials.trusted_certificate_authorities("tls-client", "localhost");
+         return stores.size() == 1 ? stores[0] : nullptr;
+      }));
+   for (auto& f : made)
+      EXPECT_EQ(f.get(), store.get());
+
+   for (int round = 0; round < 2; ++round) {
+      activated_ = false;
+      auto result = run_session();
+      ASSERT_TRUE(wait_until([&] { return activated_.load(); })) << "round " << round;
+      close_session();
+      EXPECT_EQ(result.get(), 0);
+   }
 }
 
 // The emit callback writes every byte, in order, however often send is cut
