@@ -82,7 +82,8 @@ TEST_F(update_file_test, an_own_earlier_copy_past_4_gib_is_replaced_too)
    }
    // truncate64 sets the size whatever the build makes of off_t.
    ASSERT_EQ(::truncate64(target.c_str(), (off64_t{1} << 32) + 1), 0);
-   EXPECT_TRUE(write_update_file(target, bytes));
+   // Not read back when refused: that would read the whole 4 GiB.
+   ASSERT_TRUE(write_update_file(target, bytes));
    EXPECT_EQ(read_file(target), bytes);
 }
 
