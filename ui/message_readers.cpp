@@ -224,7 +224,11 @@ form_encoding_status hundredfold(std::string const& text, std::uint32_t& n)
    if (!std::isfinite(value) || value < 0)
       return form_encoding_status::no_number;  // the box's filter admits neither
 
-   double product = std::trunc(value * 100.0);
+   // fma rounds the product once, to double, on every processor: the x87
+   // unit of 32-bit x86 would otherwise keep it in extended precision, where
+   // 1.2 x 100 stays below 120 and truncates to 119. Unlike -mfpmath=sse,
+   // this needs no SSE2, which Debian's i386 baseline does not promise.
+   double product = std::trunc(std::fma(value, 100.0, 0.0));
    // The field holds 32 bits; a larger number must not wrap to a wrong one.
    if (product >= 4294967296.0)
       return form_encoding_status::number_too_big;

@@ -74,6 +74,20 @@ TEST_F(update_file_test, a_new_file_holds_every_byte_with_mode_0744_whatever_the
    EXPECT_EQ(read_file(target), bytes);
 }
 
+TEST_F(update_file_test, an_own_earlier_copy_past_4_gib_is_replaced_too)
+{
+   // A sparse file: its size costs no disk. A 32-bit off_t cannot hold the
+   // size, and the name must not stay blocked by what an earlier run left.
+   {
+      std::ofstream(target) << "earlier copy";
+   }
+   // truncate64 sets the size whatever the build makes of off_t.
+   ASSERT_EQ(::truncate64(target.c_str(), (off64_t{1} << 32) + 1), 0);
+   // Not read back when refused: that would read the whole 4 GiB.
+   ASSERT_TRUE(write_update_file(target, bytes));
+   EXPECT_EQ(read_file(target), bytes);
+}
+
 TEST_F(update_file_test, an_own_earlier_copy_is_replaced_by_a_fresh_file)
 {
    // A second name for the earlier copy must keep its old bytes: the new

@@ -605,6 +605,10 @@ INSTANTIATE_TEST_SUITE_P(
       number_case{"1.15", 114}, number_case{"1,5", 100},  // reading stops at the comma
       number_case{".5", 50}, number_case{"5.", 500}, number_case{"", 0}, number_case{"1.2.3", 120},
       number_case{"0.009", 0}, number_case{"007", 700}, number_case{"42949672.95", 4294967295u},
+      // In double precision these reach the whole number; in the x87 unit's
+      // extended precision they stay just below it.
+      number_case{"1.2", 120}, number_case{"0.03", 3}, number_case{"0.6", 60},
+      number_case{"0.7", 70}, number_case{"2.3", 229},  // below 230 in double precision too
       number_case{"0.000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
                   "000000000000000000000000000000000000000000000000000000000000000000000000"
