@@ -60,8 +60,8 @@ std::vector<float> share_space(std::vector<view_limits> const& limits,
 // around them, from growing. Children that only place a subject in free
 // space (alignments) follow the others: a dialog's right-aligned buttons
 // under its text keep the dialog at the text's width, and a column of
-// centred buttons may still widen. `fill` asks for
-// the tile's own fill limits instead: what its children fill.
+// centred buttons may still widen. `fill` asks for the tile's own fill
+// limits instead: what its children fill.
 template <bool horizontal>
 view_limits tile_limits(composite_base const& c, basic_context const& ctx, bool fill)
 {
@@ -70,21 +70,33 @@ view_limits tile_limits(composite_base const& c, basic_context const& ctx, bool 
    float& along_max = horizontal ? l.max.x : l.max.y;
    float& across_min = horizontal ? l.min.y : l.min.x;
    float& across_max = horizontal ? l.max.y : l.max.x;
+   auto const across = [](view_limits const& cl) { return horizontal ? cl.max.y : cl.max.x; };
    float tightest = fill ? 0 : full_extent;
    float filled = 0;
+   std::vector<float> child_across(c.size());
    for (std::size_t i = 0; i < c.size(); ++i) {
       auto cl = fill ? c.at(i).fill_limits(ctx) : c.at(i).limits(ctx);
-      auto cf = fill ? cl : c.at(i).fill_limits(ctx);
       along_min += horizontal ? cl.min.x : cl.min.y;
       along_max += horizontal ? cl.max.x : cl.max.y;
       across_min = std::max(across_min, horizontal ? cl.min.y : cl.min.x);
-      if (!fill)
-         tightest = std::min(tightest, horizontal ? cl.max.y : cl.max.x);
-      filled = std::max(filled, horizontal ? cf.max.y : cf.max.x);
+      child_across[i] = across(cl);
+      if (fill)
+         filled = std::max(filled, child_across[i]);
+      else
+         tightest = std::min(tightest, child_across[i]);
+   }
+   // What a child fills never exceeds its limits, so its fill limits are
+   // asked for only where they could widen the tile past its tightest child:
+   // each element's limits are worked out once when nothing caps the tile.
+   float const least = std::max(tightest, across_min);
+   if (!fill && least < full_extent) {
+      for (std::size_t i = 0; i < c.size(); ++i)
+         if (child_across[i] > std::max(least, filled))
+            filled = std::max(filled, across(c.at(i).fill_limits(ctx)));
    }
    along_min = std::min(along_min, full_extent);
    along_max = std::min(along_max, full_extent);
-   across_max = std::min(std::max({tightest, filled, across_min}), full_extent);
+   across_max = std::min(std::max(least, filled), full_extent);
    if (c.size() == 0)
       across_max = 0;
    return l;
