@@ -207,35 +207,40 @@ image x_display::capture(x_window w)
    return image(g.width, g.height, std::move(pixels));
 }
 
-void x_display::send_delete_window(x_window w)
+namespace {
+
+// Sends a 32-bit client message about window w, with its first two data
+// words, to target under the given event mask.
+void send_client_message(Display* d, Window target, long mask, x_window w, char const* type,
+                         long first, long second)
 {
    XEvent e{};
    e.xclient.type = ClientMessage;
    e.xclient.window = w;
-   e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+   e.xclient.message_type = XInternAtom(d, type, False);
    e.xclient.format = 32;
-   e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-   e.xclient.data.l[1] = CurrentTime;
-   Status sent = XSendEvent(display_, w, False, NoEventMask, &e);
-   XFlush(display_);
+   e.xclient.data.l[0] = first;
+   e.xclient.data.l[1] = second;
+   Status sent = XSendEvent(d, target, False, mask, &e);
+   XFlush(d);
    if (sent == 0)
       throw std::runtime_error("XSendEvent failed");
 }
 
+}  // namespace
+
+void x_display::send_delete_window(x_window w)
+{
+   auto const delete_window = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+   send_client_message(display_, w, NoEventMask, w, "WM_PROTOCOLS", delete_window, CurrentTime);
+}
+
 void x_display::ask_window_manager_to_close(x_window w)
 {
-   XEvent e{};
-   e.xclient.type = ClientMessage;
-   e.xclient.window = w;
-   e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
-   e.xclient.format = 32;
-   e.xclient.data.l[0] = CurrentTime;
-   e.xclient.data.l[1] = 2;  // source: a pager or other direct user action
-   Status sent = XSendEvent(display_, DefaultRootWindow(display_), False,
-                            SubstructureRedirectMask | SubstructureNotifyMask, &e);
-   XFlush(display_);
-   if (sent == 0)
-      throw std::runtime_error("XSendEvent failed");
+   // The second word names the source: a pager or other direct user action.
+   send_client_message(display_, DefaultRootWindow(display_),
+                       SubstructureRedirectMask | SubstructureNotifyMask, w, "_NET_CLOSE_WINDOW",
+                       CurrentTime, 2);
 }
 
 std::optional<x_display::size_hints> x_display::normal_hints(x_window w)
