@@ -154,7 +154,9 @@ TEST_F(OpenUrl, LeavesNoZombie)
 {
    open("http://example.com/");
    ASSERT_FALSE(recorded().empty());
-   auto zombie_children = [] {
+   // Children of this process: every one, or only those that ended and
+   // were never reaped.
+   auto children = [](bool zombies_only) {
       int count = 0;
       for (auto const& entry : fs::directory_iterator("/proc")) {
          std::ifstream stat(entry.path() / "stat");
@@ -169,13 +171,16 @@ TEST_F(OpenUrl, LeavesNoZombie)
          char state = 0;
          int ppid = 0;
          rest >> state >> ppid;
-         if (ppid == getpid() && state == 'Z')
+         if (ppid == getpid() && (!zombies_only || state == 'Z'))
             ++count;
       }
       return count;
    };
-   auto until = std::chrono::steady_clock::now() + 3s;
-   while (zombie_children() != 0 && std::chrono::steady_clock::now() < until)
+   auto zombie_children = [&] { return children(true); };
+   // The opener may still be running after it recorded its call: wait until
+   // it has ended and been reaped, not only until it is no zombie yet.
+   auto until = std::chrono::steady_clock::now() + 10s;
+   while (children(false) != 0 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
    EXPECT_EQ(zombie_children(), 0);
 }
