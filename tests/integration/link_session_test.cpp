@@ -17,6 +17,7 @@
 #include "core/tls_callbacks.hpp"
 #include "core/tls_session.hpp"
 #include "link_peers.hpp"
+#include "tests/support/emulator_limits.hpp"
 
 #include <poll.h>
 
@@ -219,6 +220,9 @@ TEST_F(session, every_session_shares_one_system_store)
 // short by signals; and a peer that is gone raises no SIGPIPE.
 TEST(link_emit, writes_everything_through_interruptions_and_survives_a_closed_peer)
 {
+   if (!test_support::threads_survive_signals())
+      GTEST_SKIP() << test_support::emulator_limit(
+         "a thread whose blocking call a signal interrupted loses its thread pointer");
    int pair[2];
    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
    int small = 4096;

@@ -3,6 +3,7 @@
 #include "update_support.hpp"
 
 #include "core/os_utils.hpp"
+#include "tests/support/emulator_limits.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -43,6 +44,10 @@ protected:
 
 TEST_F(launch_detached_test, starts_exactly_one_process_with_the_arguments_unchanged)
 {
+   if (!child_subreaper_allowed())
+      GTEST_SKIP() << emulator_limit("a process cannot become the subreaper of what it starts");
+   if (!proc_exe_names_the_program())
+      GTEST_SKIP() << emulator_limit("/proc/<pid>/exe names the emulator, not the program");
    // As the subreaper of what we start, the program comes back to us once
    // its real parent has gone, so it can be counted and its state read.
    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
