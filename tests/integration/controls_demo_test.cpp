@@ -100,9 +100,19 @@ TEST_P(DemoButton, AnswersVisibly)
    ASSERT_TRUE(shows(page_shown));
    click(control->at);
    switch (c.kind) {
-   case answer::window:
-      EXPECT_FALSE(screen_->wait_window(c.shown, patience).empty());
+   case answer::window: {
+      auto window = screen_->wait_window(c.shown, patience);
+      if (c.button == "Device info") {
+         // The dongle's serial number in the table is the demo dongle's:
+         // the value of the first row of its second section.
+         area const dongle_serial = {400, 205, 630, 232};
+         EXPECT_TRUE(eventually([&] {
+            return shows_text(shot_of(window, "device-info"), dongle_serial, "DEMO00000001");
+         })) << "ink " << ink_width(shot_of(window, "device-info"), dongle_serial) << ", text "
+             << text_width("DEMO00000001");
+      }
       break;
+   }
    case answer::dialog:
       EXPECT_TRUE(shows(server_dialog_shown));
       break;
