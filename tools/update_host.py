@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Update host for tests: HTTPS on an ephemeral loopback port.
+"""Update host for tests and the demo: HTTPS on an ephemeral loopback port.
 
 Serves an update description per case under /<case>/linuxversion.txt and the
 files it names, so a test can point the update URL at one case at a time:
