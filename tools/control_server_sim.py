@@ -132,6 +132,7 @@ class Connection:
         self.client_encrypting = False
         self.stream = ClientStream()
         self.open = True
+        self.dongle_serial = ""     # demo: the serial number the client sent
 
     def fileno(self):
         return self.sock.fileno()
@@ -277,7 +278,6 @@ def make_context(cert, key, client_ca):
 
 
 # Demo mode: what the simulator answers to each request, by command byte.
-# Each entry takes the request's payload and returns the frames to send.
 def demo_json(msg_type, value, prefix=b""):
     return [app_frame(msg_type, prefix + json.dumps(value).encode())]
 
@@ -314,18 +314,57 @@ def demo_run_data():
                      ("Read at", time.strftime("%H:%M:%S"), None)],
     }
 
+DEMO_ACCEPTED = app_frame(2, b"\x00\x00\x00\x00")
+
+
+def demo_accepted(conn, payload):
+    return [DEMO_ACCEPTED]
+
+
+def demo_choice(command, text, warning, options):
+    """A selection dialog whose answer comes back with `command` and the id
+    of the chosen option."""
+    return demo_json(5, {"d": text, "w": warning,
+                         "a": [{"i": i + 1, "d": d} for i, d in enumerate(options)]},
+                     prefix=bytes([command]))
+
+
+def demo_serial(conn, payload):
+    """Request 252 with the dongle's serial number ends the identification:
+    show every control and the ids of the inverters known to this dongle.
+    Without payload it asks for a dongle update."""
+    if not payload:
+        return [DEMO_ACCEPTED]
+    conn.dongle_serial = payload.decode("ascii", "replace")
+    return [app_frame(0, b"\x1f"),
+            app_frame(11, bytes.fromhex("280000000001" "200000000002"))]
+
+
+# Each entry takes the connection and the request's payload and returns the
+# frames to send. A selection dialog's or a form's answer comes back with the
+# command byte that the dialog names, here the same as the one that asked.
 DEMO_REPLIES = {
-    # The serial number ends the identification: show every control.
-    252: lambda payload: [app_frame(0, b"\x1f"),
-                          app_frame(11, bytes.fromhex("280000000001" "200000000002"))]
-    if payload else [app_frame(2, b"\x00\x01\x00\x00")],
-    1: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
-    2: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
-    3: lambda payload: [app_frame(2, b"\x00\x02\x00\x00")],
+    252: demo_serial,
+    1: demo_accepted,
+    2: demo_accepted,
+    3: lambda conn, payload: [app_frame(2, b"\x00\x02\x00\x00")],
+    # "Grid profile download": the profile read from the inverter, as a
+    # table.
+    4: lambda conn, payload: demo_table(4, payload, "Grid profile", {
+        "Profile": [("Name", "EN 50549-1", None), ("Version", "1.3", None),
+                    ("Country", "Generic", None)],
+        "Voltage protection": [("Overvoltage stage 1", 253.0, "V"),
+                               ("Overvoltage stage 2", 264.5, "V"),
+                               ("Undervoltage stage 1", 195.5, "V"),
+                               ("Trip time", 0.1, "s")],
+        "Frequency protection": [("Overfrequency", 51.5, "Hz"),
+                                 ("Underfrequency", 47.5, "Hz")],
+        "Reconnection": [("Delay", 60.0, "s"), ("Power ramp", 10.0, "%/min")],
+    }),
     # Tables: the request without payload opens a window; its "Refresh"
     # sends the same command with the window id, and the answer names that
     # window so it is updated in place.
-    6: lambda payload: [DEMO_STATUS_BUSY_ON] + demo_table(6, payload, "System configuration", {
+    6: lambda conn, payload: [DEMO_STATUS_BUSY_ON] + demo_table(6, payload, "System configuration", {
         "Grid": [("Nominal voltage", 230.0, "V"), ("Nominal frequency", 50.0, "Hz"),
                  ("Grid profile", "EN 50549-1", None), ("Reconnect delay", "60 s", None)],
         "Limits": [("Active power limit", 100.0, "%"), ("Reactive power limit", 0.0, "%"),
@@ -334,43 +373,58 @@ DEMO_REPLIES = {
                        ("Overfrequency trip", 51.5, "Hz"), ("Underfrequency trip", 47.5, "Hz")],
     }) + [DEMO_STATUS_BUSY_OFF],
     # "Read alarm data": a long list, so the window scrolls.
-    8: lambda payload: demo_json(6, [
+    8: lambda conn, payload: demo_json(6, [
         {"s": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56),
          "e": "2025-05-%02d %02d:%02d" % (1 + i % 28, (7 + i) % 24, (i * 13) % 56 + 1 + i % 3),
          "m": ["Grid overvoltage", "Isolation fault", "Grid frequency out of range",
                "Temperature high, power reduced", "PV input overcurrent",
                "Communication with the inverter lost"][i % 6]}
         for i in range(60)]),
+    # "Firmware update": a choice of firmware, confirmed first.
+    9: lambda conn, payload: [DEMO_ACCEPTED] if payload else demo_choice(
+        9, "Choose the firmware to install on the inverter.",
+        "Install this firmware now? The inverter stops feeding in while it updates.",
+        ["2.15.0 (newest)", "2.14.3 (installed)"]),
     # "Change power limit": a choice, answered with command 16.
-    10: lambda payload: demo_json(5, {
+    10: lambda conn, payload: demo_json(5, {
         "d": "Choose the inverter's power limit.",
         "w": "Change the power limit now? The inverter restarts its power stage.",
         "a": [{"i": 1, "d": "300 W"}, {"i": 2, "d": "600 W"}, {"i": 3, "d": "800 W"},
               {"i": 4, "d": "1000 W"}]}, prefix=b"\x10"),
-    12: lambda payload: demo_table(12, payload, "Firmware info", {
+    # "Grid profile upload": a choice of profile to write to the inverter.
+    11: lambda conn, payload: [DEMO_ACCEPTED] if payload else demo_choice(
+        11, "Choose the grid profile to write to the inverter.",
+        "Write this grid profile now? The inverter reconnects to the grid with it.",
+        ["EN 50549-1", "VDE-AR-N 4105", "G98", "CEI 0-21"]),
+    12: lambda conn, payload: demo_table(12, payload, "Firmware info", {
         "Inverter": [("Main firmware", "2.14.3", None), ("Boot loader", "1.02", None),
                      ("Hardware revision", "H4", None)],
         "Dongle": [("Firmware", "0.9.12", None), ("Boot loader", "0.3", None)],
     }),
-    14: lambda payload: demo_table(14, payload, "Run data", demo_run_data()),
+    # Both "Set" buttons: the percentage times ten.
+    13: demo_accepted,
+    14: lambda conn, payload: demo_table(14, payload, "Run data", demo_run_data()),
     # "Set energy": a form; its answers come back with the same command.
-    15: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")] if payload else demo_json(8, {
+    15: lambda conn, payload: [DEMO_ACCEPTED] if payload else demo_json(8, {
         "c": 15, "q": [{"q": "Energy produced so far, in kWh (for example 1234.5).", "n": True},
                        {"q": "A note for the energy log (up to 255 characters).", "n": False}]}),
-    16: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
-    18: lambda payload: demo_table(18, payload, "Device info", {
+    16: demo_accepted,
+    17: demo_accepted,
+    18: lambda conn, payload: demo_table(18, payload, "Device info", {
         "Inverter": [("Model", "ZW-800", None), ("Serial number", "116012345678", None),
                      ("Rated power", 800.0, "W"), ("Phases", "1", None)],
-        "Dongle": [("Serial number", "SIM0001", None), ("Signal", 78.0, "%")],
+        "Dongle": [("Serial number", conn.dongle_serial, None), ("Signal", 78.0, "%")],
     }),
     # "Search" opens the selector and reports a few inverters; the stop that
     # the selector's "OK" and "Cancel" send gets no answer.
-    247: lambda payload: [app_frame(12, b""),
-                          app_frame(12, bytes.fromhex("280000000001") + b" Roof"),
-                          app_frame(12, bytes.fromhex("200000000002") + b" Garage"),
-                          app_frame(12, bytes.fromhex("116012345678") + b" Shed")]
+    247: lambda conn, payload: [app_frame(12, b""),
+                                app_frame(12, bytes.fromhex("280000000001") + b" Roof"),
+                                app_frame(12, bytes.fromhex("200000000002") + b" Garage"),
+                                app_frame(12, bytes.fromhex("116012345678") + b" Shed")]
     if payload[:1] == b"\x01" else [],
-    255: lambda payload: [app_frame(2, b"\x00\x00\x00\x00")],
+    # "Update dongle BL" and "Update dongle" (above) are taken on.
+    250: demo_accepted,
+    255: demo_accepted,
 }
 
 
@@ -423,7 +477,7 @@ class Server:
             return
         reply = DEMO_REPLIES.get(frame["command"])
         if reply:
-            for data in reply(bytes.fromhex(frame["payload"])):
+            for data in reply(conn, bytes.fromhex(frame["payload"])):
                 conn.send(data)
 
     def connection(self, name):

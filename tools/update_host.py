@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Update host for tests: HTTPS on an ephemeral loopback port.
+"""Update host for tests and the demo: HTTPS on an ephemeral loopback port.
 
 Serves an update description per case under /<case>/linuxversion.txt and the
 files it names, so a test can point the update URL at one case at a time:
@@ -28,6 +28,9 @@ files it names, so a test can point the update URL at one case at a time:
                    "file" is the path of the same name below, "hash" that of JUNK
   file_at_cap, file_over_cap
                    "file" is /at_cap or /over_cap, with its digest
+  offer_once       "good" until /file has been served, "not_newer" after it
+                   (the demo's offer: the copy that takes over is not
+                   offered the same update again)
 
 Other paths: /file, /junk, /drop (closes at once), /hang (never answers; also
 usable as the description URL), anything else 404, and these bodies (each
@@ -200,6 +203,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             base = self.server.base
             return json.dumps({"version": self.server.version, "file": base + path,
                                "hash": stream_digest(STREAM_SIZES[path])}).encode()
+        if name == "offer_once":
+            name = "not_newer" if self.server.file_served.is_set() else "good"
         return self.server.bodies.get(name)
 
     def do_GET(self):
@@ -213,7 +218,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
             return
         if path == "/file":
-            return self.reply(self.server.file_bytes)
+            self.reply(self.server.file_bytes)
+            self.server.file_served.set()
+            return
         if path == "/junk":
             return self.reply(JUNK)
         if path == "/endless":
@@ -277,6 +284,7 @@ def main():
     server.bodies = make_cases(server.base, server.file_bytes, args.version)
     server.log_path = args.log
     server.log_lock = threading.Lock()
+    server.file_served = threading.Event()
     print(port, flush=True)
     try:
         server.serve_forever()
