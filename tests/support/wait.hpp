@@ -3,7 +3,9 @@
 // sanitizers) and return as soon as the condition holds.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,8 +14,15 @@ namespace test_support {
 
 using namespace std::chrono_literals;
 
-// The default patience of a wait: long enough for a loaded machine.
-inline constexpr std::chrono::milliseconds patience = 30s;
+// The default patience of a wait: long enough for a loaded machine. Under
+// qemu's user mode emulator (the 32-bit suite where the kernel runs no
+// 32-bit code) programs run several times slower: ZWL_TEST_PATIENCE_SCALE,
+// a whole factor from 1 to 20, lengthens it for such a run.
+inline std::chrono::milliseconds const patience = [] {
+   char const* text = std::getenv("ZWL_TEST_PATIENCE_SCALE");
+   int factor = text ? std::atoi(text) : 1;
+   return std::chrono::milliseconds(30s) * std::clamp(factor, 1, 20);
+}();
 
 // What a wait that ran out throws: GoogleTest reports it as the test's
 // failure and the test stops there, so it never reads what did not arrive.
