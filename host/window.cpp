@@ -1,12 +1,14 @@
 // Top-level windows: creation, mapping, naming, the close protocol and size.
 #include "host/window.hpp"
 #include "host/host_state.hpp"
+#include "host/utf8_check.hpp"
 
 #include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace cycfi::elements {
 
@@ -15,6 +17,20 @@ namespace {
 // Key presses, button presses and releases, exposure. The view replaces it.
 constexpr long initial_event_mask =
    KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
+
+// WM_NAME is a Latin-1 STRING, so a window manager shows any other title
+// garbled there; it reads _NET_WM_NAME as UTF-8 first (EWMH). The title is
+// taken up to its first NUL, as WM_NAME takes it, and its ill-formed bytes
+// are replaced, as drawn text's are, so the property holds well-formed
+// UTF-8 whatever the title's source sent.
+void set_utf8_name(Display* display, Window w, std::string const& name)
+{
+   std::string const title = utf8::replace_invalid(std::string_view(name.c_str()));
+   XChangeProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False),
+                   XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                   reinterpret_cast<unsigned char const*>(title.data()),
+                   static_cast<int>(title.size()));
+}
 
 }  // namespace
 
@@ -45,6 +61,7 @@ window::window(std::string const& name, int /*style: every window is decorated*/
    XSelectInput(display, record_->x_window, initial_event_mask);
    XMapWindow(display, record_->x_window);
    XStoreName(display, record_->x_window, name.c_str());
+   set_utf8_name(display, record_->x_window, name);
 
    // Ask the window manager for a close request instead of killing the
    // connection (ICCCM 4.2.8.1). The atom is created when missing: on a

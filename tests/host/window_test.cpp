@@ -101,6 +101,36 @@ TEST(window, is_named_and_asks_for_close_requests)
    EXPECT_EQ(attributes.your_event_mask, 0x20807F);
 }
 
+TEST(window, title_reaches_window_managers_as_utf8)
+{
+   // WM_NAME keeps the bytes as given; _NET_WM_NAME is well-formed UTF-8,
+   // each ill-formed byte replaced by U+FFFD. Both end at a NUL.
+   std::string const fffd = "\xEF\xBF\xBD";
+   struct title_case {
+      std::string name, wm_name, net_wm_name;
+   } const cases[] = {
+      {"Zovik-Watt-Lane", "Zovik-Watt-Lane", "Zovik-Watt-Lane"},
+      {"Zählerstände – Übersicht", "Zählerstände – Übersicht", "Zählerstände – Übersicht"},
+      {"逆变器数据 🔋", "逆变器数据 🔋", "逆变器数据 🔋"},
+      {"Bad \xFF end \xC3", "Bad \xFF end \xC3", "Bad " + fffd + " end " + fffd},
+      {"\xED\xA0\x80 \xC0\xAF", "\xED\xA0\x80 \xC0\xAF",  // a surrogate, an overlong '/'
+       fffd + fffd + fffd + " " + fffd + fffd},
+      {std::string("cut\0here", 8), "cut", "cut"},
+   };
+   x_connection x;
+   for (auto const& c : cases) {
+      window win(c.name, 15, {20, 20, 100, 100});
+      auto wm_name = x.property_of(x_window_of(win), "WM_NAME");
+      ASSERT_TRUE(wm_name.has_value()) << c.wm_name;
+      EXPECT_EQ(wm_name->type, "STRING");
+      EXPECT_EQ(wm_name->bytes, c.wm_name);
+      auto net_wm_name = x.property_of(x_window_of(win), "_NET_WM_NAME");
+      ASSERT_TRUE(net_wm_name.has_value()) << "no _NET_WM_NAME for " << c.wm_name;
+      EXPECT_EQ(net_wm_name->type, "UTF8_STRING");
+      EXPECT_EQ(net_wm_name->bytes, c.net_wm_name);
+   }
+}
+
 TEST(window, destroying_the_object_leaves_the_x_window)
 {
    Window id;

@@ -195,6 +195,34 @@ INSTANTIATE_TEST_SUITE_P(kinds, TableUnderWindowManager, ::testing::Bool(), [](a
    return std::string(info.param ? "with_refresh" : "without_refresh");
 });
 
+// A server's titles in any language, or with bytes that are not UTF-8 at
+// all, reach the manager as well-formed UTF-8 in the program's own window
+// (the frame around it and the manager's own properties play no part),
+// and neither the program nor the manager stops over them.
+TEST_F(UnderWindowManager, table_titles_reach_the_manager_as_utf8)
+{
+   start_with_page();
+   std::string const fffd = "\xEF\xBF\xBD";
+   struct title_case {
+      std::string sent, shown;
+   } const cases[] = {
+      {"Zählerstände – Übersicht", "Zählerstände – Übersicht"},
+      {"逆变器实时数据", "逆变器实时数据"},
+      {"Z\xE4hler \xFF\xC3", "Z" + fffd + "hler " + fffd + fffd},  // Latin-1, cut short
+   };
+   for (auto const& c : cases) {
+      send(3, R"({"t":")" + c.sent + R"("})");
+      auto id = screen_->wait_window(c.shown);
+      auto name = screen_->connection().property_of(std::stoul(id), "_NET_WM_NAME");
+      ASSERT_TRUE(name.has_value()) << "no _NET_WM_NAME on the window titled " << c.shown;
+      EXPECT_EQ(name->type, "UTF8_STRING");
+      EXPECT_EQ(name->bytes, c.shown);
+   }
+   EXPECT_TRUE(program_->running());
+   EXPECT_TRUE(screen_->connection().window_manager_running());
+   EXPECT_EQ(screen_->windows_named(window_title).size(), 1u);
+}
+
 TEST_F(UnderWindowManager, alarm_viewer_opens_at_its_size_widens_and_closes_from_its_frame)
 {
    start_with_page();

@@ -256,6 +256,32 @@ std::optional<x_display::size_hints> x_display::normal_hints(x_window w)
    return size_hints{h.flags, h.min_width, h.min_height, h.max_width, h.max_height};
 }
 
+std::optional<x_display::property> x_display::property_of(x_window w, std::string const& name)
+{
+   auto previous = XSetErrorHandler(ignore_errors);
+   Atom type = 0;
+   int format = 0;
+   unsigned long count = 0, after = 0;
+   unsigned char* data = nullptr;
+   // The whole value: the length is counted in 32-bit units.
+   int got =
+      XGetWindowProperty(display_, w, XInternAtom(display_, name.c_str(), False), 0, 0x7FFFFFFF / 4,
+                         False, AnyPropertyType, &type, &format, &count, &after, &data);
+   XSync(display_, False);
+   XSetErrorHandler(previous);
+   std::optional<property> result;
+   if (got == Success && type != 0 && format == 8) {
+      char* type_name = XGetAtomName(display_, type);
+      result =
+         property{type_name ? type_name : "", std::string(reinterpret_cast<char*>(data), count)};
+      if (type_name)
+         XFree(type_name);
+   }
+   if (data)
+      XFree(data);
+   return result;
+}
+
 bool x_display::window_manager_running()
 {
    Atom selection =

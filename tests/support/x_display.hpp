@@ -96,6 +96,14 @@ public:
    };
    std::optional<size_hints> normal_hints(x_window w);
 
+   // A window's property of 8-bit items: the name of its type and its
+   // bytes; nothing when the window has no such property.
+   struct property {
+      std::string type;
+      std::string bytes;
+   };
+   std::optional<property> property_of(x_window w, std::string const& name);
+
    // Whether a window manager runs on the display (it owns the WM_S0
    // selection of the default screen).
    bool window_manager_running();
