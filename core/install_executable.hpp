@@ -16,8 +16,9 @@ enum class install_outcome {
 // the target holds the whole old file or the whole new one; leftovers of an
 // earlier attempt that was ended are removed first. Where the directory
 // cannot be written but the file can, the file is overwritten in place
-// instead. Either way the ending signals are held back while it runs, and
-// one that arrives stops the attempt before the target changes. Refused
-// while a program runs from `target` (its file cannot be opened for
-// writing). Any thread.
+// instead. Either way the ending signals are held back while it runs; one
+// that arrives before the rename stops the attempt with the target
+// unchanged, one that arrives during an in-place copy waits for its end.
+// Refused while a program runs from `target` (its file cannot be opened
+// for writing). Any thread.
 install_outcome install_executable(std::string const& source, std::string const& target);
