@@ -97,10 +97,11 @@ bool copy_contents(int from, int to)
 }
 
 // Writes the new file beside the target and renames it over the target.
-// False, with nothing left beside, when any step fails; `dir_unwritable`
-// is set when the beside file could not even be created for lack of
-// permission on the directory.
-bool replace_beside(std::string const& source, std::string const& target, bool& dir_unwritable)
+// False, with nothing left beside, when any step fails; `in_place_only` is
+// set when only an overwrite in place can do: the directory cannot be
+// written, or the installed file belongs to an owner or group that a new
+// file of ours cannot be given.
+bool replace_beside(std::string const& source, std::string const& target, bool& in_place_only)
 {
    std::filesystem::path const path(target);
    std::string const dir = path.has_parent_path() ? path.parent_path().string() : ".";
@@ -113,8 +114,19 @@ bool replace_beside(std::string const& source, std::string const& target, bool& 
    std::string beside = dir + "/." + name + beside_marker + "XXXXXX";
    int out = ::mkostemp(beside.data(), O_CLOEXEC);
    if (out < 0) {
-      dir_unwritable = errno == EACCES || errno == EPERM || errno == EROFS;
+      in_place_only = errno == EACCES || errno == EPERM || errno == EROFS;
       (void)::close(in);
+      return false;
+   }
+   // The installed file keeps its owner and group, as an overwrite would.
+   struct stat old_file, new_file;
+   if (::stat(target.c_str(), &old_file) == 0 && ::fstat(out, &new_file) == 0 &&
+       (old_file.st_uid != new_file.st_uid || old_file.st_gid != new_file.st_gid) &&
+       ::fchown(out, old_file.st_uid, old_file.st_gid) != 0) {
+      in_place_only = true;
+      (void)::close(in);
+      (void)::close(out);
+      (void)::unlink(beside.c_str());
       return false;
    }
    bool ok = copy_contents(in, out) && ::fchmod(out, 0744) == 0 && ::fsync(out) == 0;
@@ -146,12 +158,12 @@ install_outcome install_executable(std::string const& source, std::string const&
    std::string const installed = resolved(target);
 
    end_signals_hold const hold;
-   bool dir_unwritable = false;
-   if (replace_beside(source, installed, dir_unwritable))
+   bool in_place_only = false;
+   if (replace_beside(source, installed, in_place_only))
       return install_outcome::installed;
-   if (!dir_unwritable || end_requested())
+   if (!in_place_only || end_requested())
       return install_outcome::failed;
-   // Only the file can be written: overwrite it in place, the one way left.
+   // Only the file itself can take the new build: overwrite it in place.
    // A power cut or a full disk can still cut this copy short; a signal
    // cannot.
    if (!copy_over(source, installed))

@@ -14,9 +14,10 @@ enum class install_outcome {
 // target under a name of its own (".<name>.update-XXXXXX"), flushed to disk,
 // given mode 0744 and renamed over the target, so whatever ends the attempt
 // the target holds the whole old file or the whole new one; leftovers of an
-// earlier attempt that was ended are removed first. Where the directory
-// cannot be written but the file can, the file is overwritten in place
-// instead. Either way the ending signals are held back while it runs; one
+// earlier attempt that was ended are removed first. The target keeps its
+// owner and group. Where the directory cannot be written but the file can
+// (or the file's owner or group cannot be given to a new file), the file is
+// overwritten in place instead. Either way the ending signals are held back while it runs; one
 // that arrives before the rename stops the attempt with the target
 // unchanged, one that arrives during an in-place copy waits for its end.
 // Refused while a program runs from `target` (its file cannot be opened

@@ -61,6 +61,20 @@ TEST_F(install_executable_test, replaces_the_file_and_removes_only_leftovers_of_
    EXPECT_TRUE(fs::is_symlink(dir / ".zovik-watt-lane.update-linkXX"));
 }
 
+TEST_F(install_executable_test, the_installed_file_keeps_its_owner_and_group)
+{
+   if (::geteuid() != 0)
+      GTEST_SKIP() << "only root can give a file to another owner";
+   ASSERT_EQ(::chown(installed.c_str(), 65534, 65534), 0);
+   EXPECT_EQ(install_executable(source, installed), install_outcome::installed);
+   EXPECT_EQ(read_file(installed), "new build");
+   struct stat info;
+   ASSERT_EQ(::stat(installed.c_str(), &info), 0);
+   EXPECT_EQ(info.st_uid, 65534u);
+   EXPECT_EQ(info.st_gid, 65534u);
+   EXPECT_EQ(info.st_mode & 07777, 0744u);
+}
+
 TEST_F(install_executable_test, a_link_at_the_installed_path_keeps_pointing_at_the_new_file)
 {
    std::string const link = dir / "link";
