@@ -2,7 +2,9 @@
 
 #include "core/update_file.hpp"
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -21,12 +23,19 @@ sigset_t end_signal_set()
    return set;
 }
 
+// Held by end_signals_hold; the signal thread waits for it before ending.
+std::mutex hold_lock;
+std::atomic<bool> end_arrived{false};
+
 // The signal thread: no handler runs in an interrupted thread, so the
 // removal may take locks and make any call.
 [[noreturn]] void wait_for_end(sigset_t set)
 {
    int sig = 0;
    while (::sigwait(&set, &sig) != 0) {}
+   end_arrived = true;
+   // Never released: the program ends below.
+   hold_lock.lock();
    end_downloads();
    // End as the signal itself would have ended the program.
    struct sigaction fallback {};
@@ -58,4 +67,34 @@ void handle_end_signals()
       // before.
       (void)::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
    }
+}
+
+end_signals_hold::end_signals_hold()
+{
+   hold_lock.lock();
+   // Without the signal thread (or before it exists) the signals would end
+   // the program in this thread: keep them pending here instead.
+   sigset_t const set = end_signal_set();
+   // Cannot fail with a valid set and a valid how.
+   (void)::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+end_signals_hold::~end_signals_hold()
+{
+   hold_lock.unlock();
+   // Without the signal thread, a signal that became pending meanwhile is
+   // delivered here and ends the program; with it the three stay blocked in
+   // this thread, as they were, and that thread ends the program.
+   (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+bool end_requested()
+{
+   if (end_arrived)
+      return true;
+   sigset_t pending;
+   if (::sigpending(&pending) != 0)
+      return false;
+   return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1 ||
+          sigismember(&pending, SIGHUP) == 1;
 }

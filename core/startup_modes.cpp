@@ -1,8 +1,10 @@
 #include "core/startup_modes.hpp"
 
+#include "core/install_executable.hpp"
 #include "core/settings.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <string_view>
 #include <thread>
 
@@ -20,22 +22,22 @@ void handover_pause()
 }
 
 // Mode "u": this process is the temporary copy; put it at `installed` and
-// start it there. Each attempt fails while the old program still runs from
-// that path (its executable cannot be opened for writing), so wait a second
-// before each one.
+// start it there. Each attempt is refused while the old program still runs
+// from that path, so wait a second before each one.
 int install_self(std::string const& installed)
 {
    int result = copy_failed;
    for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
       std::string const self = own_exe_path();
-      if (!copy_over(self, installed)) {
+      install_outcome const outcome = install_executable(self, installed);
+      if (outcome == install_outcome::target_busy)
+         std::fputs("Waiting for the running program to end before installing the update.\n",
+                    stderr);
+      if (outcome != install_outcome::installed) {
          result = copy_failed;
          continue;
       }
-      // A copy that stays without the execute bit fails the start below,
-      // which is reported; chmod's own result adds nothing.
-      (void)make_executable(installed);
       if (launch_detached(installed, {"d", self}))
          return hand_over_started;
       result = restart_failed;

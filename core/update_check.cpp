@@ -46,10 +46,9 @@ int fail_loudly(update_ui const& ui)
 // memory the check holds. The file becomes executable only once complete
 // and its digest matches `hash` (byte for byte: an upper-case digest never
 // matches); otherwise it is removed.
-bool download_update(std::string const& url, std::string const& hash, std::string const& path,
+bool download_update(std::string const& url, std::string const& hash, update_file_writer& file,
                      transfer_limits const& limits)
 {
-   update_file_writer file(path);
    if (!file.open())
       return false;
    sha256_stream digest;
@@ -95,11 +94,15 @@ int check_for_update(update_ui const& ui, bool silent, transfer_limits const& li
       return nothing_to_do;
 
    std::string const copy_path = join_path(temp_dir(), app_id());
-   if (!download_update(offer->file, offer->hash, copy_path, limits))
+   update_file_writer file(copy_path);
+   if (!download_update(offer->file, offer->hash, file, limits))
       return fail_loudly(ui);
 
-   if (!launch_detached(copy_path, {"u", own_exe_path()}))
+   if (!launch_detached(copy_path, {"u", own_exe_path()})) {
+      // Nobody will start or remove it: it goes before the user is told.
+      file.withdraw();
       return fail_loudly(ui);
+   }
    if (ui.stop_app)
       ui.stop_app();
    return handed_over;

@@ -139,6 +139,13 @@ void update_file_writer::discard()
    remove_own_file();
 }
 
+void update_file_writer::withdraw() const
+{
+   std::lock_guard lock(files_lock);
+   if (fd_ < 0 && inode_ != 0)
+      remove_own_file();
+}
+
 void end_downloads()
 {
    std::lock_guard lock(files_lock);

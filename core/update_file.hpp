@@ -35,6 +35,8 @@ public:
    bool finish();
    // Closes and removes a file that must never be started.
    void discard();
+   // Removes the finished file, which could not be started after all.
+   void withdraw() const;
 
 private:
    // Unlinks the name only while it still holds this writer's file.

@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -156,14 +159,40 @@ TEST(startup_modes, mode_u_that_cannot_copy_returns_2_after_five_pauses)
    EXPECT_GE(elapsed_ms(start), 5 * pause_ms);
 }
 
+// Takes away the calling thread's effective capabilities while it lives,
+// so that file permissions hold for root too.
+class without_privileges {
+public:
+   without_privileges()
+   {
+      if (::syscall(SYS_capget, &header_, saved_) != 0)
+         throw std::runtime_error("capget failed");
+      __user_cap_data_struct none[2] = {saved_[0], saved_[1]};
+      none[0].effective = none[1].effective = 0;
+      if (::syscall(SYS_capset, &header_, none) != 0)
+         throw std::runtime_error("capset failed");
+   }
+   ~without_privileges() { (void)::syscall(SYS_capset, &header_, saved_); }
+   without_privileges(without_privileges const&) = delete;
+   without_privileges& operator=(without_privileges const&) = delete;
+
+private:
+   __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+   __user_cap_data_struct saved_[2]{};
+};
+
 TEST(startup_modes, mode_u_that_copies_but_cannot_start_returns_3)
 {
    temp_directory dir;
-   // A file that is open for writing cannot be executed (ETXTBSY): the copy
-   // over it succeeds, its start fails.
+   // Where the directory cannot be written but the installed file can, the
+   // copy is written over the file in place. A file that is open for
+   // writing cannot be executed (ETXTBSY): the copy over it succeeds, its
+   // start fails.
    std::string const installed = make_file(dir / "installed", "old");
    int writer = ::open(installed.c_str(), O_WRONLY | O_CLOEXEC);
    ASSERT_GE(writer, 0);
+   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+   without_privileges const as_a_user;
    // Should the start succeed after all, the copy of this test program
    // would run no tests.
    ::setenv("GTEST_FILTER", "-*", 1);

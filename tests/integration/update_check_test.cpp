@@ -132,24 +132,29 @@ TEST_F(update_check_test, a_cancelled_question_downloads_nothing)
    EXPECT_FALSE(fs::exists(fs::symlink_status(update_file)));
 }
 
-TEST_F(update_check_test, a_verified_download_is_stored_as_the_update_file_in_tmpdir)
+TEST_F(update_check_test, a_verified_download_that_cannot_start_is_removed_before_the_error)
 {
    // The "junk" case serves bytes that are not a program, with their right
-   // digest: they are stored, then the start fails (report B).
+   // digest: they are stored in TMPDIR and checked, then the start fails
+   // (report B). Nothing starts or removes the file later: it goes at once.
    ::setenv("TMPDIR", (dir.path().string() + "/").c_str(), 1);
    use_description(host.description_url("junk"));
    recording_ui ui;
-   check_for_update(ui.hooks(), true);
+   auto hooks = ui.hooks();
+   directory_watch watch(dir.path());
+   bool present_at_error = true;
+   hooks.error_dialog = [&](std::string const& text) {
+      present_at_error = fs::exists(fs::symlink_status(update_file));
+      ui.errors.push_back(text);
+   };
+   check_for_update(hooks, true);
 
-   struct stat info;
-   ASSERT_EQ(::lstat(update_file.c_str(), &info), 0);
-   EXPECT_TRUE(S_ISREG(info.st_mode));
-   EXPECT_EQ(info.st_mode & 07777, 0744u);
-   EXPECT_EQ(info.st_uid, ::geteuid());
-   std::string const junk = read_file(update_file);
-   EXPECT_EQ(junk.rfind("#not a program\n", 0), 0u);
-   EXPECT_EQ(junk.size(), 15u * 64u);
    EXPECT_EQ(ui.errors, std::vector<std::string>{updater_error_text});
+   EXPECT_FALSE(present_at_error) << "still in the temporary directory when the error showed";
+   EXPECT_FALSE(fs::exists(fs::symlink_status(update_file)));
+   EXPECT_EQ(watch.events_for("Zovik-Wattlane"),
+             (std::vector<std::string>{"made executable", "removed"}))
+      << "stored whole and checked, then removed";
 }
 
 TEST_F(update_check_test, a_planted_link_at_the_update_file_is_never_written_through)

@@ -8,6 +8,8 @@
 #include "core/digest.hpp"
 #include "core/update_check.hpp"
 
+#include "tests/support/emulator_limits.hpp"
+
 #include <sys/stat.h>
 
 using namespace update_test;
@@ -53,6 +55,9 @@ protected:
 
 TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_and_restarted)
 {
+   if (!running_executable_refuses_writes())
+      GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so the "
+                                     "temporary copy cannot tell that the old program still runs");
    // The installed program differs from the served build by trailing bytes
    // (which do not stop it from running), so its replacement is visible.
    std::string const installed = dir / "installed dir/zovik watt lane";
@@ -67,12 +72,26 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
    ::setenv("ZWL_UPDATE_URL", host.description_url("good").c_str(), 1);
    ::setenv("ZWL_PROBE_CHECK", "silent", 1);
    ::setenv("ZWL_PROBE_ANSWER", "1", 1);
-   // The old program keeps running for 2.5 s after it stopped its loop, so
-   // the temporary copy's first attempts find its executable busy.
+   // The old program keeps running after it stopped its loop until the
+   // temporary copy has been refused for that reason, then ends. The
+   // restarted program lingers too, past the removal of the temporary copy.
+   std::string const release = dir / "release";
+   ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
    ::setenv("ZWL_PROBE_LINGER_MS", "2500", 1);
-
-   auto const old_program = start({installed});
+   std::string const messages = dir / "stderr.log";
+   child_process::options to_file;
+   to_file.stderr_file = messages;  // the copies it starts write there too
+   auto const old_program =
+      std::make_unique<child_process>(std::vector<std::string>{installed}, current_environment(),
+                                      to_file);
+   std::string const waiting =
+      "Waiting for the running program to end before installing the update.\n";
+   ASSERT_TRUE(wait_until([&] { return read_file(messages).find(waiting) != std::string::npos; }))
+      << "the temporary copy did not wait for the old program; it said: " << read_file(messages);
+   EXPECT_EQ(read_file(installed), served + "old build") << "replaced while it ran";
+   write_file(release, "");
    EXPECT_EQ(old_program->wait_exit(patience), 0);
+   ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
 
    // Wait for the restarted program to end: it lingers past the removal.
    pid_t restarted = 0;
@@ -102,9 +121,8 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
    EXPECT_EQ(start_args(temp_events[0]), (std::vector<std::string>{temp_copy, "u", installed}));
    ASSERT_TRUE(find(temp_events, "result"));
    EXPECT_EQ(find(temp_events, "result")->detail, "1");
-   // Its first attempt came a second after its start, while the old program
-   // still ran: it succeeded only by trying again.
-   EXPECT_GT(old_exit - temp_events[0].ms, 1200);
+   // Refused while the old program ran (above), it installed itself only
+   // after that program's end.
    EXPECT_GE(find(temp_events, "result")->ms, old_exit);
 
    // The installed path now holds the served build, mode 0744, and was

@@ -171,6 +171,7 @@ TEST_F(update_limits_test, the_executable_is_taken_up_to_its_cap_and_refused_pas
       {"a length above the cap", "file_huge_length", false},
       {"a length of 1024 and a chunked body that never ends", "file_lying_length", false},
    };
+   directory_watch watch(dir.path());
    for (auto const& r : rows) {
       SCOPED_TRACE(r.what);
       use_description(host.description_url(r.description_case));
@@ -178,17 +179,12 @@ TEST_F(update_limits_test, the_executable_is_taken_up_to_its_cap_and_refused_pas
       EXPECT_EQ(check_for_update(ui.hooks(), true), update_outcome::failed);
       EXPECT_EQ(ui.errors, std::vector<std::string>{updater_error_text});
       EXPECT_EQ(ui.stops, 0);
-      if (r.stored) {
-         // Stored whole with its digest checked; the bytes are no program,
-         // so only the start failed.
-         struct stat info;
-         ASSERT_EQ(::lstat(update_file.c_str(), &info), 0);
-         EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), executable_cap_bytes);
-         EXPECT_EQ(info.st_mode & 07777, 0744u);
-         fs::remove(update_file);
-      } else {
-         EXPECT_FALSE(fs::exists(fs::symlink_status(update_file))) << "no partial update file";
-      }
+      // Stored whole with its digest checked, it was made executable; the
+      // bytes are no program, so only the start failed, and it went.
+      EXPECT_EQ(watch.events_for("Zovik-Wattlane"),
+                (r.stored ? std::vector<std::string>{"made executable", "removed"}
+                          : std::vector<std::string>{"removed"}));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(update_file))) << "an update file stayed";
    }
 }
 
@@ -199,23 +195,17 @@ TEST_F(update_limits_test, a_slow_but_steady_host_is_waited_for_and_a_stalled_on
    // for longer than the stall limit; the stall sends half and then holds
    // the connection for two minutes.
    transfer_limits const quick{5, 2};
-   std::string const junk = [] {
-      std::string line = "#not a program\n", all;
-      for (int i = 0; i < 64; ++i)
-         all += line;
-      return all;
-   }();
 
    use_description(host.description_url("file_trickle"));
    recording_ui steady;
+   directory_watch watch(dir.path());
    auto start = monotonic_ms();
    check_for_update(steady.hooks(), true, quick);
    EXPECT_GE(monotonic_ms() - start, 3000) << "the trickle outlasted the stall limit";
-   EXPECT_EQ(read_file(update_file), junk) << "stored whole";
-   struct stat info;
-   ASSERT_EQ(::lstat(update_file.c_str(), &info), 0);
-   EXPECT_EQ(info.st_mode & 07777, 0744u);
-   // Not a program: only its start failed.
+   // Stored whole (its digest matched, so it was made executable); not a
+   // program, so only its start failed, and it went.
+   EXPECT_EQ(watch.events_for("Zovik-Wattlane"),
+             (std::vector<std::string>{"made executable", "removed"}));
    EXPECT_EQ(steady.errors, std::vector<std::string>{updater_error_text});
 
    use_description(host.description_url("file_stall"));

@@ -13,11 +13,14 @@
 //   ZWL_PROBE_ANSWER    answer to the question, "1" (default) or "0"
 //   ZWL_PROBE_LINGER_MS how long a normal start stays alive at its end
 //                       (the application loop of the real program)
+//   ZWL_PROBE_LINGER_UNTIL a file: a normal start stays alive at its end
+//                       until the file exists (a minute at most)
 //
 // Event lines: "<monotonic ms> <pid> <event> <hex of detail>". Around its
 // check the probe records "memory" with its peak and current resident size
 // in kB ("<VmHWM> <VmRSS>", from /proc): once idle before, once after.
 #include "core/digest.hpp"
+#include "core/end_signals.hpp"
 #include "core/startup_modes.hpp"
 #include "core/update_check.hpp"
 
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
    for (int i = 0; i < argc; ++i)
       args.append(argv[i]).push_back('\0');
    record("start", args);
+   // As the program does: the ending signals go to one thread.
+   handle_end_signals();
 
    int const result = doUpdate(argc, argv);
    record("result", std::to_string(result));
@@ -124,6 +129,11 @@ int main(int argc, char** argv)
       record("memory", memory_use());
    }
    std::this_thread::sleep_for(std::chrono::milliseconds(env_number("ZWL_PROBE_LINGER_MS", 0)));
+   if (char const* until = std::getenv("ZWL_PROBE_LINGER_UNTIL")) {
+      auto const end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (::access(until, F_OK) != 0 && std::chrono::steady_clock::now() < end)
+         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+   }
    record("exit");
    return 0;
 }

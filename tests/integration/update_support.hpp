@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace update_test {
 
 using namespace test_support;
@@ -102,6 +105,42 @@ inline std::vector<std::string> start_args(probe_event const& start)
    }
    return args;
 }
+
+// What happens to the files of a directory, seen through inotify: a file's
+// change of mode ("made executable": the update file gets its execute bits
+// only once it is complete and its digest checked) and its removal
+// ("removed"), in order.
+class directory_watch {
+public:
+   explicit directory_watch(fs::path const& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+   {
+      if (fd_ < 0 || ::inotify_add_watch(fd_, dir.c_str(), IN_ATTRIB | IN_DELETE) < 0)
+         throw std::runtime_error("cannot watch " + dir.string());
+   }
+   ~directory_watch() { ::close(fd_); }
+   directory_watch(directory_watch const&) = delete;
+   directory_watch& operator=(directory_watch const&) = delete;
+
+   // The events for `name` since the last call.
+   std::vector<std::string> events_for(std::string const& name)
+   {
+      std::vector<std::string> out;
+      alignas(inotify_event) char buffer[64 * 1024];
+      ssize_t n;
+      while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+         for (char* at = buffer; at < buffer + n;) {
+            auto const* event = reinterpret_cast<inotify_event const*>(at);
+            if (event->len > 0 && name == event->name)
+               out.push_back(event->mask & IN_ATTRIB ? "made executable" : "removed");
+            at += sizeof(inotify_event) + event->len;
+         }
+      }
+      return out;
+   }
+
+private:
+   int fd_;
+};
 
 // A test with its own update host and temporary directory, which the
 // program's update file and the trusted certificate come from.

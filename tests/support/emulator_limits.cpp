@@ -1,10 +1,16 @@
 #include "tests/support/emulator_limits.hpp"
 
+#include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/wait.hpp"
+
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cerrno>
 #include <climits>
@@ -78,7 +84,38 @@ bool thread_survives_interrupted_reads()
    return same && ::pthread_join(interrupter, &result) == 0 && result == &state;
 }
 
+// Starts a copy of this program's own executable (a 32-bit one under the
+// emulator, as the programs the tests start are) that runs until it is
+// ended: a test executable repeating, for ever, a filter that matches no
+// test. Then tries to open that copy for writing.
+bool try_running_executable()
+{
+   temp_dir dir("zwl-limits");
+   std::string const copy = dir.file("running-copy");
+   fs::copy_file(exe_of("/proc/self/exe"), copy);
+   fs::permissions(copy, fs::perms::owner_all);
+   child_process running({copy, "--gtest_filter=no_test_has_this_name", "--gtest_repeat=-1"},
+                         current_environment(), child_process::options::to_file("/dev/null"));
+   // Started once its file is mapped (by the kernel, or by an emulator that
+   // loads it itself).
+   std::string const maps = "/proc/" + std::to_string(running.pid()) + "/maps";
+   wait_for("the probe program to start from " + copy,
+            [&] { return read_file(maps).find(copy) != std::string::npos; });
+   int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+   bool const refused = fd < 0 && errno == ETXTBSY;
+   if (fd >= 0)
+      ::close(fd);
+   running.kill_now();
+   return refused;
+}
+
 }  // namespace
+
+bool running_executable_refuses_writes()
+{
+   static bool const refuses = try_running_executable();
+   return refuses;
+}
 
 bool threads_survive_signals()
 {

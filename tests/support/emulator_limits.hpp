@@ -14,6 +14,11 @@ namespace test_support {
 // pointer of a thread whose blocking call a signal interrupted.)
 bool threads_survive_signals();
 
+// Opening a running program's executable file for writing is refused
+// (ETXTBSY), found by trying it on a running copy of this very program.
+// (Under qemu the kernel never runs the file itself, so nothing refuses.)
+bool running_executable_refuses_writes();
+
 // prctl(PR_SET_CHILD_SUBREAPER) is allowed. (qemu 7.2 refuses it.)
 bool child_subreaper_allowed();
 

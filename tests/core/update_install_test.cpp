@@ -1,0 +1,127 @@
+// Installing the new executable beside the installed one and renaming it
+// over it, with real files and a real running program.
+#include "core/install_executable.hpp"
+
+#include "tests/support/files.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include <pthread.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace test_support;
+
+class install_executable_test : public ::testing::Test {
+protected:
+   temp_dir dir{"zwl-install"};
+   std::string const source = dir / "new";
+   std::string const installed = dir / "zovik-watt-lane";
+
+   void SetUp() override
+   {
+      write_file(source, "new build");
+      write_file(installed, "old build, longer");
+   }
+
+   mode_t mode_of(std::string const& path) const
+   {
+      struct stat info;
+      return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+   }
+};
+
+}  // namespace
+
+TEST_F(install_executable_test, replaces_the_file_and_removes_only_leftovers_of_its_own_kind)
+{
+   std::string const leftover = dir / ".zovik-watt-lane.update-a1B2c3";
+   write_file(leftover, "half a build");
+   // Not of our pattern or not a file of ours: they stay.
+   std::vector<std::string> const kept{dir / ".zovik-watt-lane.update-a1B2c34", dir / "other",
+                                       dir / ".other.update-a1B2c3"};
+   for (auto const& file : kept)
+      write_file(file, "kept");
+   fs::create_symlink(dir / "other", dir / ".zovik-watt-lane.update-linkXX");
+
+   EXPECT_EQ(install_executable(source, installed), install_outcome::installed);
+   EXPECT_EQ(read_file(installed), "new build");
+   EXPECT_EQ(mode_of(installed), 0744u);
+   EXPECT_FALSE(fs::exists(leftover));
+   for (auto const& file : kept)
+      EXPECT_EQ(read_file(file), "kept") << file;
+   EXPECT_TRUE(fs::is_symlink(dir / ".zovik-watt-lane.update-linkXX"));
+}
+
+TEST_F(install_executable_test, the_installed_file_keeps_its_owner_and_group)
+{
+   if (::geteuid() != 0)
+      GTEST_SKIP() << "only root can give a file to another owner";
+   ASSERT_EQ(::chown(installed.c_str(), 65534, 65534), 0);
+   EXPECT_EQ(install_executable(source, installed), install_outcome::installed);
+   EXPECT_EQ(read_file(installed), "new build");
+   struct stat info;
+   ASSERT_EQ(::stat(installed.c_str(), &info), 0);
+   EXPECT_EQ(info.st_uid, 65534u);
+   EXPECT_EQ(info.st_gid, 65534u);
+   EXPECT_EQ(info.st_mode & 07777, 0744u);
+}
+
+TEST_F(install_executable_test, a_link_at_the_installed_path_keeps_pointing_at_the_new_file)
+{
+   std::string const link = dir / "link";
+   fs::create_symlink(installed, link);
+   EXPECT_EQ(install_executable(source, link), install_outcome::installed);
+   EXPECT_TRUE(fs::is_symlink(link));
+   EXPECT_EQ(read_file(installed), "new build");
+}
+
+TEST_F(install_executable_test, a_file_a_program_runs_from_is_left_alone)
+{
+   // The system's own sleep, which the kernel runs itself even where this
+   // test runs under an emulator, so its file is always write-protected.
+   std::string const program = dir / "running";
+   fs::copy_file(find_program("sleep", current_environment()), program);
+   fs::permissions(program, fs::perms::owner_all);
+   std::string const before = read_file(program);
+   child_process sleeper({program, "60"}, current_environment(), child_process::options{});
+   std::string const maps = "/proc/" + std::to_string(sleeper.pid()) + "/maps";
+   wait_for("the program to start", [&] { return read_file(maps).find(program) != std::string::npos; });
+
+   EXPECT_EQ(install_executable(source, program), install_outcome::target_busy);
+   EXPECT_EQ(read_file(program), before);
+   sleeper.kill_now();
+   EXPECT_EQ(install_executable(source, program), install_outcome::installed);
+   EXPECT_EQ(read_file(program), "new build");
+}
+
+TEST_F(install_executable_test, an_ending_signal_that_arrives_first_keeps_the_old_file)
+{
+   // The signal is kept pending in this thread, as the hold keeps it while
+   // a copy is written; then taken, so that it ends nothing here.
+   sigset_t term, previous;
+   sigemptyset(&term);
+   sigaddset(&term, SIGTERM);
+   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
+   ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+
+   EXPECT_EQ(install_executable(source, installed), install_outcome::failed);
+
+   timespec none{0, 0};
+   EXPECT_EQ(::sigtimedwait(&term, nullptr, &none), SIGTERM);
+   ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
+   EXPECT_EQ(read_file(installed), "old build, longer");
+   std::vector<std::string> names;
+   for (auto const& entry : fs::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+   std::sort(names.begin(), names.end());
+   EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
+      << "something was left beside the installed file";
+}
