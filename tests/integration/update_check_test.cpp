@@ -231,8 +231,9 @@ TEST_F(update_check_test, an_update_file_that_cannot_be_made_after_ok_is_shown_s
       }
    }
    EXPECT_TRUE(fs::is_directory(planted_directory)) << "what stands at the name is left alone";
-   if (::geteuid() == 0)
+   if (::geteuid() == 0) {
       EXPECT_EQ(read_file(dir / "foreign/Zovik-Wattlane"), "planted");
+   }
 }
 
 TEST_F(update_check_test, a_host_that_says_nothing_cannot_hold_the_check)
