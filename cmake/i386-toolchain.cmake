@@ -31,3 +31,9 @@ set(ENV{PKG_CONFIG_LIBDIR}
 # Test discovery runs each test executable: through qemu's user mode
 # emulator, with the sysroot as the root for the 32-bit loader and libraries.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static -L "${ZWL_I386_SYSROOT}")
+
+# Optimised as the native build, without its debug information: the 32-bit
+# build is run and tested, not debugged, and compiles, links and is copied
+# (the self-update tests copy the program) faster without it.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG" CACHE STRING "flags of the 32-bit build")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG" CACHE STRING "flags of the 32-bit build")
