@@ -150,6 +150,7 @@ TEST(loop, the_main_window_close_handler_stops_the_loop)
       XSendEvent(x.get(), id, False, NoEventMask, &e);
       XSync(x.get(), False);
    });
+   sync_host();  // the window exists on the server before the closer sends to it
    rearm_app();
    the_app.run();  // returns only through the handler's stop
    closer.join();

@@ -52,6 +52,7 @@ TEST(window, bounds_give_position_and_size_truncated)
    };
    for (auto const& c : cases) {
       window win("bounds", 15, c.bounds);
+      sync_host();
       geometry g = geometry_of(x_window_of(win));
       EXPECT_EQ(g.x, c.expected.x);
       EXPECT_EQ(g.y, c.expected.y);
@@ -67,6 +68,7 @@ TEST(window, resizing_keeps_the_position)
 {
    window win("resize", 15, {20, 30, 660, 500});
    win.size({660, 1070});
+   sync_host();
    extent size = win.size();
    EXPECT_EQ(size.x, 660);
    EXPECT_EQ(size.y, 1070);
@@ -79,6 +81,7 @@ TEST(window, resizing_keeps_the_position)
 TEST(window, is_named_and_asks_for_close_requests)
 {
    window win("Zovik-Watt-Lane", 15, {20, 20, 300, 200});
+   sync_host();
    x_connection x;
    char* name = nullptr;
    ASSERT_TRUE(XFetchName(x.get(), x_window_of(win), &name));
@@ -120,6 +123,9 @@ TEST(window, title_reaches_window_managers_as_utf8)
    x_connection x;
    for (auto const& c : cases) {
       window win(c.name, 15, {20, 20, 100, 100});
+      // The names were only flushed; read on this connection they may not
+      // be there yet.
+      sync_host();
       auto wm_name = x.property_of(x_window_of(win), "WM_NAME");
       ASSERT_TRUE(wm_name.has_value()) << c.wm_name;
       EXPECT_EQ(wm_name->type, "STRING");
@@ -138,6 +144,7 @@ TEST(window, destroying_the_object_leaves_the_x_window)
       window win("kept", 15, {20, 20, 100, 100});
       id = x_window_of(win);
    }
+   sync_host();
    geometry g = geometry_of(id);
    EXPECT_EQ(g.width, 100u);
 }
@@ -155,6 +162,7 @@ TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels)
 {
    window win("hints", 15, {20, 20, 400, 300});
    recording_view view(win);
+   sync_host();
 
    // A new view: minimum 0 by 0, an unbounded maximum that reaches the
    // window manager as a large positive size, never a negative one.
@@ -177,6 +185,7 @@ TEST(window, size_hints_carry_the_view_limits_in_whole_positive_pixels)
    };
    for (auto const& c : cases) {
       view.apply_size_limits(c.limits);
+      sync_host();
       hints = hints_of(x_window_of(win));
       EXPECT_EQ(hints.flags, PMinSize | PMaxSize);
       EXPECT_EQ(hints.min_width, c.min_width);

@@ -142,8 +142,11 @@ void recording_view::poll()
       hook();
 }
 
+void sync_host() { XSync(process_display(), False); }
+
 void run_loop_with(app& the_app, std::function<void()> scenario)
 {
+   sync_host();
    rearm_app();
    std::thread worker([&] {
       scenario();

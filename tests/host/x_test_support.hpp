@@ -84,8 +84,17 @@ private:
    std::function<void()> on_poll_;
 };
 
+// Waits until the X server has processed every request the host's
+// connection sent so far (windows made, named, mapped, resized, hints and
+// event masks set). The host only flushes, and the server does not order
+// the requests of two clients: a test syncs the host before it reads the
+// host's windows on a connection of its own. UI thread only: before the
+// loop runs, or from a view's poll while it runs.
+void sync_host();
+
 // Runs the event loop on this thread until the scenario, run on a thread of
-// its own, returns.
+// its own, returns. The host is synced first, so the scenario finds the
+// windows and views made before as the server has them.
 void run_loop_with(app& the_app, std::function<void()> scenario);
 
 // Waits until the condition holds; false after the timeout (generous: the
