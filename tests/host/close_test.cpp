@@ -77,7 +77,7 @@ TEST(close, a_delete_request_closes_only_its_window)
       EXPECT_TRUE(wait_until([&] { return second_view.draws() > draws; }));
       // The closed one is polled no more.
       polls = first_view.poll_times().size();
-      std::this_thread::sleep_for(150ms);
+      test_support::quiet_period(150ms);
       EXPECT_EQ(first_view.poll_times().size(), polls);
    });
 

@@ -58,4 +58,10 @@ void wait_for(std::string const& what, Condition&& condition,
                          what);
 }
 
+// A quiet period: a test that checks that something does not happen (no
+// further event, no second rebuild, no dialog) watches for this long and
+// then judges what it saw. It never stands for a state to come: that is
+// waited for with wait_for.
+inline void quiet_period(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+
 }  // namespace test_support
