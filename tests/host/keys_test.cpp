@@ -22,14 +22,15 @@ struct key_window {
    // Keys go to the window by id, so it may sit anywhere, covered or not.
    explicit key_window(float top) : win("keys", 15, {300, top, 200, 80}) {}
 
-   // Sends the keys and waits until `count` calls arrived (or 3 s passed).
-   std::string type(std::vector<std::string> keys, std::size_t count)
+   // Sends the keys and returns the calls they made. xdotool ends after a
+   // round trip, so the server has sent its events by then: once the loop
+   // has caught up, every call has arrived and none is still to come.
+   std::string type(std::vector<std::string> keys)
    {
       std::vector<std::string> args{"key", "--window", std::to_string(x_window_of(win))};
       args.insert(args.end(), keys.begin(), keys.end());
       EXPECT_EQ(xdotool(args), 0);
-      wait_until([&] { return view.events().size() >= count; });
-      std::this_thread::sleep_for(50ms);  // nothing more should follow
+      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
       std::string result = describe(view.events());
       view.clear();
       return result;
@@ -79,10 +80,8 @@ TEST(keys, keys_from_the_table_arrive_with_their_text)
          {"F1", "key 290 1 0; key 290 0 0; "},
          {"F12", "key 301 1 0; key 301 0 0; "},
       };
-      for (auto const& c : cases) {
-         std::size_t calls = std::string(c.expected).find("text") == 0 ? 3 : 2;
-         EXPECT_EQ(w.type({c.key}, calls), c.expected) << c.key;
-      }
+      for (auto const& c : cases)
+         EXPECT_EQ(w.type({c.key}), c.expected) << c.key;
    });
 }
 
@@ -92,13 +91,13 @@ TEST(keys, shift_and_control_combinations)
    w.run([&] {
       // Shift itself is a key (340); Shift+a gives the text "A" and code 65
       // with modifier 1.
-      EXPECT_EQ(w.type({"shift+a"}, 5),
+      EXPECT_EQ(w.type({"shift+a"}),
                 "key 340 1 1; text 65 0 1; key 65 1 1; key 340 0 1; key 65 0 0; ");
       // Control+c: code 67 with modifiers 18, and its character 3 is no text.
-      EXPECT_EQ(w.type({"ctrl+c"}, 4), "key 341 1 18; key 67 1 18; key 341 0 18; key 67 0 0; ");
+      EXPECT_EQ(w.type({"ctrl+c"}), "key 341 1 18; key 67 1 18; key 341 0 18; key 67 0 0; ");
       // Shift+1 presses as the unknown code; its release maps to "1", which
       // was never down, so it is not reported.
-      EXPECT_EQ(w.type({"shift+1"}, 4), "key 340 1 1; text 33 0 1; key -1 1 1; key 340 0 1; ");
+      EXPECT_EQ(w.type({"shift+1"}), "key 340 1 1; text 33 0 1; key -1 1 1; key 340 0 1; ");
    });
 }
 
@@ -119,7 +118,7 @@ TEST(keys, characters_beyond_ascii_arrive_whatever_the_locale)
          {"U263A", "text 9786 0 0; key -1 1 0; key -1 0 0; "},
       };
       for (auto const& c : cases)
-         EXPECT_EQ(w.type({c.key}, 3), c.expected) << c.key;
+         EXPECT_EQ(w.type({c.key}), c.expected) << c.key;
    });
 }
 
@@ -131,8 +130,7 @@ TEST(keys, a_second_press_without_release_is_a_repeat)
       ASSERT_EQ(xdotool({"keydown", "--window", id, "x", "keydown", "--window", id, "x", "keyup",
                          "--window", id, "x", "keyup", "--window", id, "x"}),
                 0);
-      wait_until([&] { return w.view.events("key").size() >= 3; });
-      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(wait_loop_caught_up(w.view)) << "so far: " << describe(w.view.events());
       EXPECT_EQ(describe(w.view.events("key")), "key 88 1 0; key 88 2 0; key 88 0 0; ");
       EXPECT_EQ(w.view.events("text").size(), 2u);
    });

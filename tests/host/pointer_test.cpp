@@ -10,6 +10,10 @@ namespace {
 
 using namespace host_test;
 
+// The host counts a press within 399 ms of the one before as a further
+// click of the same multi-click; presses further apart than this start again.
+constexpr auto longer_than_the_click_interval = 450ms;
+
 struct pointer_window {
    app the_app{"pointer"};
    window win;
@@ -29,23 +33,30 @@ struct pointer_window {
    }
 
    // Puts the pointer at a window position with this window on top, then
-   // forgets what that produced.
+   // forgets what that produced (once it has all arrived).
    bool enter_at(int x, int y)
    {
       xdotool({"windowraise", id});
       bool ok = move_pointer(x_window_of(win), x, y);
-      std::this_thread::sleep_for(60ms);
-      view.clear();
+      forget_what_came();
       return ok;
    }
 
-   // Runs xdotool and returns the calls of one kind once `count` arrived.
-   std::vector<received> act(std::vector<std::string> args, std::string const& what,
-                             std::size_t count)
+   // Waits until the loop has handed the view every event the server made
+   // so far, then forgets them.
+   void forget_what_came()
+   {
+      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
+      view.clear();
+   }
+
+   // Runs xdotool and returns the calls of one kind it made. xdotool ends
+   // after a round trip, so the server has made its events by then: once
+   // the loop has caught up, all of them have arrived.
+   std::vector<received> act(std::vector<std::string> args, std::string const& what)
    {
       EXPECT_EQ(xdotool(args), 0);
-      wait_until([&] { return view.events(what).size() >= count; });
-      std::this_thread::sleep_for(60ms);
+      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
       return view.events(what);
    }
 };
@@ -75,7 +86,7 @@ TEST(pointer, double_click_counts_presses_and_releases)
       EXPECT_TRUE(with_retries([&] {
          if (!w.enter_at(50, 40))
             return false;
-         got = clicks_of(w.act({"click", "--repeat", "2", "--delay", "80", "1"}, "click", 4));
+         got = clicks_of(w.act({"click", "--repeat", "2", "--delay", "80", "1"}, "click"));
          return got == "0v1 0^2 0v3 0^4 ";
       })) << got;
       auto clicks = w.view.events("click");
@@ -86,10 +97,10 @@ TEST(pointer, double_click_counts_presses_and_releases)
 
       // Clicks half a second apart start again at 1.
       EXPECT_TRUE(with_retries([&] {
-         std::this_thread::sleep_for(450ms);  // away from the clicks before
+         std::this_thread::sleep_for(longer_than_the_click_interval);  // away from the clicks before
          if (!w.enter_at(60, 40))
             return false;
-         got = clicks_of(w.act({"click", "1", "sleep", "0.5", "click", "1"}, "click", 4));
+         got = clicks_of(w.act({"click", "1", "sleep", "0.5", "click", "1"}, "click"));
          return got == "0v1 0^2 0v1 0^2 ";
       })) << got;
    });
@@ -103,7 +114,7 @@ TEST(pointer, a_wheel_notch_is_a_right_button_click)
       EXPECT_TRUE(with_retries([&] {
          if (!w.enter_at(30, 30))
             return false;
-         got = clicks_of(w.act({"click", "4"}, "click", 2));
+         got = clicks_of(w.act({"click", "4"}, "click"));
          return got == "2v1 2^2 ";
       })) << got;
       EXPECT_TRUE(w.view.events("drag").empty());
@@ -118,7 +129,7 @@ TEST(pointer, motion_hovers_without_a_button_and_drags_with_one)
       EXPECT_TRUE(with_retries([&] {
          if (!w.enter_at(20, 20))
             return false;
-         got = w.act({"mousemove", "--window", w.id, "70", "50"}, "cursor", 1);
+         got = w.act({"mousemove", "--window", w.id, "70", "50"}, "cursor");
          return !got.empty() && got.back().pos.x == 70 && got.back().pos.y == 50 &&
                 w.view.events("drag").empty();
       })) << describe(got);
@@ -129,7 +140,7 @@ TEST(pointer, motion_hovers_without_a_button_and_drags_with_one)
          if (!w.enter_at(20, 20))
             return false;
          got = w.act({"mousedown", "1", "mousemove", "--window", w.id, "90", "60", "mouseup", "1"},
-                     "drag", 1);
+                     "drag");
          return !got.empty() && got.back().pos.x == 90 && got.back().pos.y == 60;
       })) << describe(w.view.events());
       for (auto const& d : got) {
@@ -151,12 +162,11 @@ TEST(pointer, entering_and_leaving_report_their_positions)
          xdotool({"windowraise", w.id});
          // Start outside, to the left of the window.
          xdotool({"mousemove", "900", "900"});
-         std::this_thread::sleep_for(60ms);
-         w.view.clear();
+         w.forget_what_came();
          // Then out again, 50 pixels to the left of the window.
          got = w.act(
             {"mousemove", "--window", w.id, "40", "30", "sleep", "0.1", "mousemove", "950", "900"},
-            "cursor", 2);
+            "cursor");
          return got.size() >= 2 &&
                 got.front().detail == static_cast<int>(cursor_tracking::entering) &&
                 got.back().detail == static_cast<int>(cursor_tracking::leaving);

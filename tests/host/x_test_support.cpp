@@ -8,6 +8,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -159,6 +161,27 @@ void run_loop_with(app& the_app, std::function<void()> scenario)
 bool wait_until(std::function<bool()> condition, std::chrono::milliseconds timeout)
 {
    return test_support::wait_until(condition, timeout);
+}
+
+bool wait_loop_caught_up(recording_view& view)
+{
+   // On the UI thread: a sync reads every event the server sent before its
+   // reply into Xlib's queue; once the loop has emptied that queue, each of
+   // them was dispatched.
+   enum : int { to_sync, synced, caught_up };
+   auto stage = std::make_shared<std::atomic<int>>(to_sync);
+   view.set_on_poll([stage] {
+      Display* display = process_display();
+      if (stage->load() == to_sync) {
+         XSync(display, False);
+         stage->store(synced);
+      }
+      if (stage->load() == synced && XEventsQueued(display, QueuedAlready) == 0)
+         stage->store(caught_up);
+   });
+   bool done = wait_until([&] { return stage->load() == caught_up; });
+   view.set_on_poll(nullptr);
+   return done;
 }
 
 int run_program(std::vector<std::string> const& argv)

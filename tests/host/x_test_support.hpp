@@ -97,6 +97,13 @@ void sync_host();
 // windows and views made before as the server has them.
 void run_loop_with(app& the_app, std::function<void()> scenario);
 
+// Waits until the running loop has handed the view every event that the
+// server had sent the host when this was called: input made by an xdotool
+// that has ended, or by the test's own synced connection, has all arrived.
+// The view's poll hook is this wait's while it lasts. False after the
+// timeout, with the loop stuck.
+bool wait_loop_caught_up(recording_view& view);
+
 // Waits until the condition holds; false after the timeout (generous: the
 // suite runs on loaded machines).
 bool wait_until(std::function<bool()> condition,
