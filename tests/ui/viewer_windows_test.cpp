@@ -106,6 +106,7 @@ TEST_F(viewer_windows_on_x, many_windows_open_and_close_and_leave_nothing_behind
                ids.push_back(id);
             return ids;
          });
+         sync_host(*main_view_);
          ASSERT_EQ(ids.size(), std::size_t(per_round));
          for (int id : ids) {
             EXPECT_NE(id, 0);
@@ -161,7 +162,7 @@ TEST_F(viewer_windows_on_x, a_message_naming_an_open_window_updates_it_in_place)
       });
       EXPECT_EQ(ui([] { return viewer_windows.size(); }), 1u);
       EXPECT_EQ(ui([&] { return viewer_windows.at(id); }), view);
-      std::this_thread::sleep_for(100ms);
+      sync_host(*main_view_);  // a window the update made would show now
       EXPECT_TRUE(x.windows_named(title_ + "-other").empty());
 
       // Without a refresh command the message cannot name a window: a new

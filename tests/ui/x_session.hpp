@@ -28,8 +28,11 @@ namespace el = cycfi::elements;
 using namespace std::chrono_literals;
 
 // Runs the event loop here until the scenario, run on its own thread, ends.
+// The host's connection is synced first (see sync_host), so the scenario
+// finds the windows made before as the server has them.
 inline void run_loop_with(el::app& app, std::function<void()> scenario)
 {
+   XSync(el::process_display(), False);
    el::rearm_app();
    std::exception_ptr failure;
    std::thread worker([&] {
@@ -57,6 +60,19 @@ auto on_ui(el::view& view, F f)
    if (future.wait_for(test_support::patience) != std::future_status::ready)
       throw std::runtime_error("the UI thread did not run the work");
    return future.get();
+}
+
+// Waits, through the UI thread, until the X server has processed every
+// request the host's connection sent so far: windows made, named, resized
+// or destroyed. The host only flushes, and the server does not order the
+// requests of two clients, so the scenario syncs the host before it reads
+// the host's windows on its own connection.
+inline void sync_host(el::view& view)
+{
+   on_ui(view, [] {
+      XSync(el::process_display(), False);
+      return 0;
+   });
 }
 
 // Waits for a condition, generously (the suite runs on loaded machines).
