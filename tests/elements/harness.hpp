@@ -110,6 +110,15 @@ bool poll_until(el::view& v, P pred, std::chrono::milliseconds limit = test_supp
       limit, std::chrono::milliseconds(1));
 }
 
+// Runs the view's loop through a quiet period, for a test that then checks
+// that something did not happen (a dialog that must not open, a worker
+// that must still be waiting). A state to come is waited for with
+// poll_until instead.
+inline void poll_through_quiet_period(el::view& v, std::chrono::milliseconds length)
+{
+   poll_until(v, [] { return false; }, length);
+}
+
 // Finds where an element was laid out: records the bounds it is drawn in.
 template <typename Base>
 class probe : public Base {

@@ -9,6 +9,7 @@
 #include "ui/inverter_choice.hpp"
 #include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,8 +276,8 @@ TEST_F(ControlsRefresh, WhileADialogIsOpenOneRebuildFollowsWithTheNewestFlags)
    EXPECT_FALSE(claim.try_acquire()) << "one waiting thread holds the claim";
 
    dialog.answer();
-   ASSERT_TRUE(ui.wait_for_work(2s));
-   std::this_thread::sleep_for(50ms);  // a second rebuild would be posted by now
+   ASSERT_TRUE(ui.wait_for_work(test_support::patience));
+   test_support::quiet_period(50ms);  // a second rebuild would be posted by now
    EXPECT_EQ(ui.size(), 1u);
    ui.run_all();
    EXPECT_EQ(built, std::vector<std::uint8_t>{0x1F});
@@ -290,7 +291,7 @@ TEST_F(ControlsRefresh, AMessageAfterTheClaimWasGivenBackStartsAFreshWait)
       message0(0x01);
       dialog.answer();
    }
-   ASSERT_TRUE(ui.wait_for_work(2s));
+   ASSERT_TRUE(ui.wait_for_work(test_support::patience));
    ui.run_all();
    ASSERT_EQ(built, std::vector<std::uint8_t>{0x01});
 
@@ -298,7 +299,7 @@ TEST_F(ControlsRefresh, AMessageAfterTheClaimWasGivenBackStartsAFreshWait)
    message0(0x04);
    EXPECT_FALSE(ui.wait_for_work(100ms));
    second.answer();
-   ASSERT_TRUE(ui.wait_for_work(2s));
+   ASSERT_TRUE(ui.wait_for_work(test_support::patience));
    ui.run_all();
    EXPECT_EQ(built, (std::vector<std::uint8_t>{0x01, 0x04}));
 }

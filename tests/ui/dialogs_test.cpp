@@ -44,8 +44,7 @@ protected:
    template <typename T>
    bool still_waiting(std::future<T>& f)
    {
-      elements_test::poll_until(
-         *view, [] { return false; }, 150ms);
+      elements_test::poll_through_quiet_period(*view, 150ms);
       return f.wait_for(0ms) == std::future_status::timeout;
    }
 
@@ -63,7 +62,7 @@ TEST_F(WorkerDialogs, AskYesNoGivesOneForOkAndZeroForCancel)
       ASSERT_TRUE(dialog_open());
       EXPECT_TRUE(still_waiting(answer));
       press(c.button);
-      ASSERT_EQ(answer.wait_for(2s), std::future_status::ready);
+      ASSERT_EQ(answer.wait_for(test_support::patience), std::future_status::ready);
       EXPECT_EQ(answer.get(), c.answer);
       EXPECT_EQ(view->popup_count(), 0u);
    }
@@ -75,21 +74,20 @@ TEST_F(WorkerDialogs, ErrorDialogReturnsOnlyAfterOk)
    ASSERT_TRUE(dialog_open());
    EXPECT_TRUE(still_waiting(done));
    press(ok_button);
-   EXPECT_EQ(done.wait_for(2s), std::future_status::ready);
+   EXPECT_EQ(done.wait_for(test_support::patience), std::future_status::ready);
 }
 
 TEST_F(WorkerDialogs, UpdaterErrorIsSilentWhenAskedAndShownOtherwise)
 {
    EXPECT_EQ(updater_error(view, true), 1);
-   elements_test::poll_until(
-      *view, [] { return false; }, 100ms);
+   elements_test::poll_through_quiet_period(*view, 100ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    auto result = std::async(std::launch::async, [&] { return updater_error(view, false); });
    ASSERT_TRUE(dialog_open());
    EXPECT_TRUE(still_waiting(result));
    press(ok_button);
-   ASSERT_EQ(result.wait_for(2s), std::future_status::ready);
+   ASSERT_EQ(result.wait_for(test_support::patience), std::future_status::ready);
    EXPECT_EQ(result.get(), 1);
 }
 
@@ -98,16 +96,15 @@ TEST_F(WorkerDialogs, ASecondWorkerWaitsUntilTheFirstIsAnswered)
    auto first = std::async(std::launch::async, [&] { return ask_yes_no(view, "First?"); });
    ASSERT_TRUE(dialog_open());
    auto second = std::async(std::launch::async, [&] { error_dialog(view, "Second."); });
-   elements_test::poll_until(
-      *view, [] { return false; }, 200ms);
+   elements_test::poll_through_quiet_period(*view, 200ms);
    EXPECT_EQ(view->popup_count(), 1u) << "two worker dialogs at once";
    press(ok_button);
-   ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
+   ASSERT_EQ(first.wait_for(test_support::patience), std::future_status::ready);
    EXPECT_EQ(first.get(), 1);
    ASSERT_TRUE(dialog_open());
    EXPECT_TRUE(still_waiting(second));
    press(ok_button);
-   EXPECT_EQ(second.wait_for(2s), std::future_status::ready);
+   EXPECT_EQ(second.wait_for(test_support::patience), std::future_status::ready);
 }
 
 TEST_F(WorkerDialogs, MakeAlertReturnsAtOnceAndTheBoxFollows)
@@ -124,16 +121,14 @@ TEST_F(WorkerDialogs, StatusCodesShowOneDialogAtATime)
    show_server_msg(view, 8);
    show_server_msg(view, 65535);
    EXPECT_FALSE(server_msg_shown);
-   elements_test::poll_until(
-      *view, [] { return false; }, 50ms);
+   elements_test::poll_through_quiet_period(*view, 50ms);
    EXPECT_EQ(view->popup_count(), 0u);
 
    show_server_msg(view, 3);
    EXPECT_TRUE(server_msg_shown);
    show_server_msg(view, 4);  // dropped while the first is showing
    ASSERT_TRUE(dialog_open());
-   elements_test::poll_until(
-      *view, [] { return false; }, 50ms);
+   elements_test::poll_through_quiet_period(*view, 50ms);
    EXPECT_EQ(view->popup_count(), 1u);
    press(ok_button);
    EXPECT_FALSE(server_msg_shown);
