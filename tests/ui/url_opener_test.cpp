@@ -176,13 +176,14 @@ TEST_F(OpenUrl, LeavesNoZombie)
       }
       return count;
    };
-   auto zombie_children = [&] { return children(true); };
    // The opener may still be running after it recorded its call: wait until
    // it has ended and been reaped, not only until it is no zombie yet.
-   auto until = std::chrono::steady_clock::now() + 10s;
-   while (children(false) != 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(20ms);
-   EXPECT_EQ(zombie_children(), 0);
+   int left = 0, zombies = 0;
+   EXPECT_TRUE(test_support::wait_until([&] {
+      left = children(false);
+      zombies = children(true);
+      return left == 0;
+   })) << left << " children of the program left, " << zombies << " of them never reaped";
 }
 
 }  // namespace
