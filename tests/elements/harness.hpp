@@ -116,7 +116,8 @@ bool poll_until(el::view& v, P pred, std::chrono::milliseconds limit = test_supp
 // poll_until instead.
 inline void poll_through_quiet_period(el::view& v, std::chrono::milliseconds length)
 {
-   poll_until(v, [] { return false; }, length);
+   poll_until(
+      v, [] { return false; }, length);
 }
 
 // Finds where an element was laid out: records the bounds it is drawn in.

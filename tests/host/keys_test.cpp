@@ -30,7 +30,8 @@ struct key_window {
       std::vector<std::string> args{"key", "--window", std::to_string(x_window_of(win))};
       args.insert(args.end(), keys.begin(), keys.end());
       EXPECT_EQ(xdotool(args), 0);
-      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
+      EXPECT_TRUE(wait_loop_caught_up(view))
+         << "the loop is stuck; so far: " << describe(view.events());
       std::string result = describe(view.events());
       view.clear();
       return result;

@@ -46,7 +46,8 @@ struct pointer_window {
    // so far, then forgets them.
    void forget_what_came()
    {
-      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
+      EXPECT_TRUE(wait_loop_caught_up(view))
+         << "the loop is stuck; so far: " << describe(view.events());
       view.clear();
    }
 
@@ -56,7 +57,8 @@ struct pointer_window {
    std::vector<received> act(std::vector<std::string> args, std::string const& what)
    {
       EXPECT_EQ(xdotool(args), 0);
-      EXPECT_TRUE(wait_loop_caught_up(view)) << "the loop is stuck; so far: " << describe(view.events());
+      EXPECT_TRUE(wait_loop_caught_up(view))
+         << "the loop is stuck; so far: " << describe(view.events());
       return view.events(what);
    }
 };
@@ -97,7 +99,8 @@ TEST(pointer, double_click_counts_presses_and_releases)
 
       // Clicks half a second apart start again at 1.
       EXPECT_TRUE(with_retries([&] {
-         std::this_thread::sleep_for(longer_than_the_click_interval);  // away from the clicks before
+         // Away from the clicks before.
+         std::this_thread::sleep_for(longer_than_the_click_interval);
          if (!w.enter_at(60, 40))
             return false;
          got = clicks_of(w.act({"click", "1", "sleep", "0.5", "click", "1"}, "click"));

@@ -4,12 +4,12 @@
 #include "elements/input_box.hpp"
 #include "elements/menu.hpp"
 #include "elements/view.hpp"
+#include "tests/support/wait.hpp"
 #include "ui/control_page.hpp"
 #include "ui/control_rules.hpp"
 #include "ui/inverter_choice.hpp"
 #include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
-#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

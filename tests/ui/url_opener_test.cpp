@@ -183,7 +183,8 @@ TEST_F(OpenUrl, LeavesNoZombie)
       left = children(false);
       zombies = children(true);
       return left == 0;
-   })) << left << " children of the program left, " << zombies << " of them never reaped";
+   })) << left
+       << " children of the program left, " << zombies << " of them never reaped";
 }
 
 }  // namespace
