@@ -4,6 +4,7 @@
 #include "core/startup_modes.hpp"
 
 #include "tests/support/files.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,7 @@ public:
 };
 auto* const short_pauses_environment = ::testing::AddGlobalTestEnvironment(new short_pauses);
 
-// Waits until the condition holds; false after a generous time.
-template <class Condition>
-bool wait_until(Condition done)
-{
-   auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-   while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
-         return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-   }
-   return true;
-}
+using test_support::wait_until;  // with the suite's patience, longer under the emulator
 
 // Every remover started before this one has had its pause too once this
 // returns: a remover of its own, started last, has removed its marker.
