@@ -45,8 +45,11 @@ TEST_F(install_executable_test, replaces_the_file_and_removes_only_leftovers_of_
    std::string const leftover = dir / ".zovik-watt-lane.update-a1B2c3";
    write_file(leftover, "half a build");
    // Not of our pattern or not a file of ours: they stay.
+   // Only mkostemp's names: six letters or digits after the prefix.
    std::vector<std::string> const kept{dir / ".zovik-watt-lane.update-a1B2c34", dir / "other",
-                                       dir / ".other.update-a1B2c3"};
+                                       dir / ".other.update-a1B2c3",
+                                       dir / ".zovik-watt-lane.update-my.txt",
+                                       dir / ".zovik-watt-lane.update-a b-c_"};
    for (auto const& file : kept)
       write_file(file, "kept");
    fs::create_symlink(dir / "other", dir / ".zovik-watt-lane.update-linkXX");
@@ -65,7 +68,17 @@ TEST_F(install_executable_test, the_installed_file_keeps_its_owner_and_group)
    if (::geteuid() != 0)
       GTEST_SKIP() << "only root can give a file to another owner";
    ASSERT_EQ(::chown(installed.c_str(), 65534, 65534), 0);
+   // What root's ended attempt left, given to the owner, is removed too;
+   // another user's file of that name stays.
+   std::string const leftover = dir / ".zovik-watt-lane.update-Zz09aB";
+   std::string const others = dir / ".zovik-watt-lane.update-Zz09aC";
+   write_file(leftover, "half a build");
+   write_file(others, "kept");
+   ASSERT_EQ(::chown(leftover.c_str(), 65534, 65534), 0);
+   ASSERT_EQ(::chown(others.c_str(), 65533, 65534), 0);
    EXPECT_EQ(install_executable(source, installed), install_outcome::installed);
+   EXPECT_FALSE(fs::exists(leftover));
+   EXPECT_EQ(read_file(others), "kept");
    EXPECT_EQ(read_file(installed), "new build");
    struct stat info;
    ASSERT_EQ(::stat(installed.c_str(), &info), 0);
@@ -124,4 +137,32 @@ TEST_F(install_executable_test, an_ending_signal_that_arrives_first_keeps_the_ol
    std::sort(names.begin(), names.end());
    EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
       << "something was left beside the installed file";
+}
+
+TEST_F(install_executable_test, a_missing_file_or_one_that_holds_the_build_already_is_left_as_it_is)
+{
+   struct outcome_case {
+      char const* name;
+      std::string target;
+      install_outcome expected;
+   };
+   std::string const same = dir / "same";
+   write_file(same, "new build");
+   struct stat before;
+   ASSERT_EQ(::stat(same.c_str(), &before), 0);
+   for (auto const& c : {outcome_case{"missing", dir / "missing", install_outcome::failed},
+                         outcome_case{"link to nothing", dir / "dangling", install_outcome::failed},
+                         outcome_case{"the same bytes", same, install_outcome::already_installed}}) {
+      SCOPED_TRACE(c.name);
+      if (std::string(c.name) == "link to nothing")
+         fs::create_symlink(dir / "nothing", c.target);
+      EXPECT_EQ(install_executable(source, c.target), c.expected);
+   }
+   EXPECT_FALSE(fs::exists(dir / "missing"));
+   EXPECT_FALSE(fs::exists(dir / "nothing"));
+   struct stat after;
+   ASSERT_EQ(::stat(same.c_str(), &after), 0);
+   EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+   EXPECT_EQ(after.st_mode, before.st_mode);
+   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
