@@ -233,7 +233,8 @@ protected:
    // owner, group and mode, and runs; the copy reported the failure.
    void expect_refused(struct stat const& before) const
    {
-      EXPECT_EQ(read_file(installed), old_build) << "the installed file changed";
+      EXPECT_TRUE(read_file(installed) == old_build)
+         << "the installed file changed: " << fs::file_size(installed) << " bytes";
       struct stat after;
       ASSERT_EQ(::stat(installed.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);
