@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 
 #include <pthread.h>
 
@@ -115,28 +116,46 @@ TEST_F(install_executable_test, a_file_a_program_runs_from_is_left_alone)
    EXPECT_EQ(read_file(program), "new build");
 }
 
-TEST_F(install_executable_test, an_ending_signal_that_arrives_first_keeps_the_old_file)
+TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_when_it_would_end_the_program)
 {
-   // The signal is kept pending in this thread, as the hold keeps it while
-   // a copy is written; then taken, so that it ends nothing here.
-   sigset_t term, previous;
-   sigemptyset(&term);
-   sigaddset(&term, SIGTERM);
-   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
-   ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+   struct signal_case {
+      int sig;
+      bool ignored;  // ignored, as `nohup` leaves SIGHUP
+      bool ends;     // whether it would end the program once delivered
+   };
+   for (auto const& c : {signal_case{SIGTERM, false, true}, signal_case{SIGUSR1, false, true},
+                         signal_case{SIGPIPE, false, true}, signal_case{SIGHUP, true, false},
+                         signal_case{SIGWINCH, false, false}}) {
+      SCOPED_TRACE(strsignal(c.sig));
+      write_file(installed, "old build, longer");
+      struct sigaction ignore {}, before {};
+      ignore.sa_handler = SIG_IGN;
+      if (c.ignored)
+         ASSERT_EQ(::sigaction(c.sig, &ignore, &before), 0);
+      // The signal is kept pending in this thread, as the hold keeps it
+      // while a copy is written; then taken, so that it ends nothing here.
+      sigset_t one, previous;
+      sigemptyset(&one);
+      sigaddset(&one, c.sig);
+      ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &one, &previous), 0);
+      ASSERT_EQ(::pthread_kill(::pthread_self(), c.sig), 0);
 
-   EXPECT_EQ(install_executable(source, installed), install_outcome::failed);
+      EXPECT_EQ(install_executable(source, installed),
+                c.ends ? install_outcome::failed : install_outcome::installed);
 
-   timespec none{0, 0};
-   EXPECT_EQ(::sigtimedwait(&term, nullptr, &none), SIGTERM);
-   ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
-   EXPECT_EQ(read_file(installed), "old build, longer");
-   std::vector<std::string> names;
-   for (auto const& entry : fs::directory_iterator(dir.path()))
-      names.push_back(entry.path().filename().string());
-   std::sort(names.begin(), names.end());
-   EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
-      << "something was left beside the installed file";
+      timespec none{0, 0};
+      EXPECT_EQ(::sigtimedwait(&one, nullptr, &none), c.sig);
+      ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
+      if (c.ignored)
+         ASSERT_EQ(::sigaction(c.sig, &before, nullptr), 0);
+      EXPECT_EQ(read_file(installed), c.ends ? "old build, longer" : "new build");
+      std::vector<std::string> names;
+      for (auto const& entry : fs::directory_iterator(dir.path()))
+         names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
+         << "something was left beside the installed file";
+   }
 }
 
 TEST_F(install_executable_test, a_missing_file_or_one_that_holds_the_build_already_is_left_as_it_is)
