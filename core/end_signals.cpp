@@ -13,14 +13,55 @@
 
 namespace {
 
+int const ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The ending signals that this program takes over: those not ignored when
+// it started (as `nohup` ignores SIGHUP), which stay ignored.
 sigset_t end_signal_set()
 {
    sigset_t set;
    sigemptyset(&set);
-   sigaddset(&set, SIGTERM);
-   sigaddset(&set, SIGINT);
-   sigaddset(&set, SIGHUP);
+   for (int sig : ending_signals) {
+      struct sigaction current {};
+      if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+         continue;
+      sigaddset(&set, sig);
+   }
    return set;
+}
+
+// Every signal that can be kept pending: all but SIGKILL and SIGSTOP, which
+// nothing can hold, and the faults that the kernel raises in the thread
+// that caused them, which it delivers even when they are blocked.
+sigset_t holdable_set()
+{
+   sigset_t set;
+   sigfillset(&set);
+   for (int sig : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+      sigdelset(&set, sig);
+   return set;
+}
+
+// Whether `sig`, once delivered, ends the program: it is neither ignored
+// nor handled, and its default action is not to ignore or to stop.
+bool ends_program(int sig)
+{
+   struct sigaction current {};
+   if (::sigaction(sig, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+       current.sa_handler != SIG_DFL)
+      return false;
+   switch (sig) {
+   case SIGCHLD:
+   case SIGCONT:
+   case SIGURG:
+   case SIGWINCH:
+   case SIGTSTP:
+   case SIGTTIN:
+   case SIGTTOU:
+      return false;
+   default:
+      return true;
+   }
 }
 
 // Held by end_signals_hold; the signal thread waits for it before ending.
@@ -28,9 +69,13 @@ std::mutex hold_lock;
 std::atomic<bool> end_arrived{false};
 
 // The signal thread: no handler runs in an interrupted thread, so the
-// removal may take locks and make any call.
+// removal may take locks and make any call. It takes no other signal: one
+// sent to the process while a hold keeps it back in the holding thread
+// must not be delivered here instead.
 [[noreturn]] void wait_for_end(sigset_t set)
 {
+   sigset_t const others = holdable_set();
+   (void)::pthread_sigmask(SIG_BLOCK, &others, nullptr);  // valid set and how: cannot fail
    int sig = 0;
    while (::sigwait(&set, &sig) != 0) {}
    end_arrived = true;
@@ -57,6 +102,8 @@ std::atomic<bool> end_arrived{false};
 void handle_end_signals()
 {
    sigset_t const set = end_signal_set();
+   if (sigisemptyset(&set))
+      return;  // all three ignored: nothing to end on
    sigset_t previous;
    if (::pthread_sigmask(SIG_BLOCK, &set, &previous) != 0)
       return;
@@ -72,9 +119,9 @@ void handle_end_signals()
 end_signals_hold::end_signals_hold()
 {
    hold_lock.lock();
-   // Without the signal thread (or before it exists) the signals would end
-   // the program in this thread: keep them pending here instead.
-   sigset_t const set = end_signal_set();
+   // Kept pending in this thread; the signal thread blocks them too, so a
+   // signal sent to the process waits for the end of the hold.
+   sigset_t const set = holdable_set();
    // Cannot fail with a valid set and a valid how.
    (void)::pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
@@ -82,9 +129,9 @@ end_signals_hold::end_signals_hold()
 end_signals_hold::~end_signals_hold()
 {
    hold_lock.unlock();
-   // Without the signal thread, a signal that became pending meanwhile is
-   // delivered here and ends the program; with it the three stay blocked in
-   // this thread, as they were, and that thread ends the program.
+   // A signal that became pending meanwhile is delivered here and acts as
+   // it would have (the three ending ones stay blocked in this thread when
+   // the signal thread takes them, and that thread ends the program).
    (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
@@ -95,6 +142,8 @@ bool end_requested()
    sigset_t pending;
    if (::sigpending(&pending) != 0)
       return false;
-   return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1 ||
-          sigismember(&pending, SIGHUP) == 1;
+   for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&pending, sig) == 1 && ends_program(sig))
+         return true;
+   return false;
 }

@@ -1,98 +1,206 @@
 #include "core/install_executable.hpp"
 
 #include "core/end_signals.hpp"
-#include "core/os_utils.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 char const beside_marker[] = ".update-";
+mode_t const installed_mode = 0744;
+
+// Closes a descriptor when it goes out of scope.
+class descriptor final {
+public:
+   explicit descriptor(int fd = -1) : fd_(fd) {}
+   ~descriptor() { reset(); }
+   descriptor(descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+   descriptor(descriptor const&) = delete;
+   descriptor& operator=(descriptor const&) = delete;
+   int get() const { return fd_; }
+   bool valid() const { return fd_ >= 0; }
+   void reset(int fd = -1)
+   {
+      if (fd_ >= 0)
+         (void)::close(fd_);  // read only, or nothing written is kept
+      fd_ = fd;
+   }
+   // Closes it now; false when the close reports an error of the writes.
+   bool close()
+   {
+      int const fd = fd_;
+      fd_ = -1;
+      return ::close(fd) == 0;
+   }
+
+private:
+   int fd_;
+};
 
 // The installed file itself: a link at the path is followed, as an
-// overwrite would, so the link stays and its target is replaced.
+// overwrite would, so the link stays and its target is replaced. Empty
+// when nothing is there: an update never creates the installed program.
 std::string resolved(std::string const& path)
 {
    char buffer[PATH_MAX];
-   return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+   return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+bool same_file(struct stat const& a, struct stat const& b)
+{
+   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the installed file for reading and takes its lock, which every
+// hand-over to it holds until it is done: so one copy at a time checks,
+// writes and renames. A copy that waited for the lock while another renamed
+// a new file over the path locks the new file instead. The descriptor is
+// invalid when the file is missing or cannot be read.
+descriptor lock_installed(std::string const& installed)
+{
+   for (;;) {
+      descriptor fd(::open(installed.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!fd.valid())
+         return fd;
+      while (::flock(fd.get(), LOCK_EX) != 0)
+         if (errno != EINTR)
+            return descriptor();
+      struct stat locked, now;
+      if (::fstat(fd.get(), &locked) != 0)
+         return descriptor();
+      if (::stat(installed.c_str(), &now) == 0 && same_file(locked, now))
+         return fd;
+   }
 }
 
 // Whether the old program has let go of the installed file. A file that
 // runs cannot be opened for writing (ETXTBSY); opening it without
-// truncation changes nothing. A missing file is no obstacle; any other
-// refusal (no write permission, not a regular file) fails the attempt, as
-// the overwrite would have.
+// truncation changes nothing. Any other refusal (no write permission, not a
+// regular file) fails the attempt.
 install_outcome check_released(std::string const& target)
 {
    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-   if (fd < 0) {
-      if (errno == ENOENT)
-         return install_outcome::installed;
+   if (fd < 0)
       return errno == ETXTBSY ? install_outcome::target_busy : install_outcome::failed;
-   }
    struct stat info;
    bool const regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
    (void)::close(fd);  // opened only to ask; nothing was written
    return regular ? install_outcome::installed : install_outcome::failed;
 }
 
-// Removes what an ended attempt left beside the target: only our own
-// regular files named ".<name>.update-" and six characters.
-void remove_leftovers(std::string const& dir, std::string const& name)
+bool read_whole(int fd, char* data, std::size_t size, off_t at)
+{
+   while (size > 0) {
+      ssize_t n = ::pread(fd, data, size, at);
+      if (n < 0 && errno == EINTR)
+         continue;
+      if (n <= 0)
+         return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      at += n;
+   }
+   return true;
+}
+
+// Whether the two files hold the same bytes.
+bool same_contents(int a, int b)
+{
+   struct stat sa, sb;
+   if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+      return false;
+   static std::size_t const chunk = 64 * 1024;
+   static thread_local char left[chunk], right[chunk];
+   for (off_t at = 0; at < sa.st_size;) {
+      std::size_t const n = static_cast<std::size_t>(
+         std::min<off_t>(static_cast<off_t>(chunk), sa.st_size - at));
+      if (!read_whole(a, left, n, at) || !read_whole(b, right, n, at) ||
+          std::memcmp(left, right, n) != 0)
+         return false;
+      at += static_cast<off_t>(n);
+   }
+   return true;
+}
+
+// Whether `name` is one that mkostemp makes from ".<installed>.update-XXXXXX".
+bool leftover_name(std::string const& name, std::string const& prefix)
+{
+   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+      return false;
+   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      char const c = name[i];
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+         return false;
+   }
+   return true;
+}
+
+// Removes what an ended attempt left beside the target: regular files of
+// ours (or, when we are root, of the installed file's owner, whom root's
+// attempts give them to) under a name that mkostemp makes.
+void remove_leftovers(std::string const& dir, std::string const& name, uid_t installed_owner)
 {
    std::string const prefix = "." + name + beside_marker;
    DIR* listing = ::opendir(dir.c_str());
    if (!listing)
       return;
+   uid_t const self = ::geteuid();
    while (dirent* entry = ::readdir(listing)) {
-      std::string const file = entry->d_name;
-      if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0)
+      if (!leftover_name(entry->d_name, prefix))
          continue;
       struct stat info;
       if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+          S_ISREG(info.st_mode) &&
+          (info.st_uid == self || (self == 0 && info.st_uid == installed_owner)))
          (void)::unlinkat(::dirfd(listing), entry->d_name, 0);  // the next attempt tries again
    }
    (void)::closedir(listing);
 }
 
-bool write_whole(int fd, char const* data, std::size_t left)
+bool write_whole(int fd, char const* data, std::size_t left, off_t at)
 {
    while (left > 0) {
-      ssize_t n = ::write(fd, data, left);
+      ssize_t n = ::pwrite(fd, data, left, at);
       if (n < 0 && errno == EINTR)
          continue;
       if (n <= 0)
          return false;
       data += n;
       left -= static_cast<std::size_t>(n);
+      at += n;
    }
    return true;
 }
 
+// Copies the whole of `from` into `to` from its start; the bytes of `to`
+// past the copied length stay.
 bool copy_contents(int from, int to)
 {
    char buffer[64 * 1024];
-   for (;;) {
-      ssize_t n = ::read(from, buffer, sizeof buffer);
+   for (off_t at = 0;;) {
+      ssize_t n = ::pread(from, buffer, sizeof buffer, at);
       if (n < 0 && errno == EINTR)
          continue;
       if (n < 0)
          return false;
       if (n == 0)
          return true;
-      if (!write_whole(to, buffer, static_cast<std::size_t>(n)))
+      if (!write_whole(to, buffer, static_cast<std::size_t>(n), at))
          return false;
+      at += n;
    }
 }
 
@@ -100,42 +208,47 @@ bool copy_contents(int from, int to)
 // False, with nothing left beside, when any step fails; `in_place_only` is
 // set when only an overwrite in place can do: the directory cannot be
 // written, or the installed file belongs to an owner or group that a new
-// file of ours cannot be given.
-bool replace_beside(std::string const& source, std::string const& target, bool& in_place_only)
+// file of ours cannot be given. `busy` is set when the old program was
+// found running from the target just before the rename.
+bool replace_beside(int in, std::string const& target, struct stat const& old_file,
+                    bool& in_place_only, bool& busy)
 {
    std::filesystem::path const path(target);
    std::string const dir = path.has_parent_path() ? path.parent_path().string() : ".";
    std::string const name = path.filename().string();
-   remove_leftovers(dir, name);
+   remove_leftovers(dir, name, old_file.st_uid);
 
-   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-   if (in < 0)
-      return false;
    std::string beside = dir + "/." + name + beside_marker + "XXXXXX";
-   int out = ::mkostemp(beside.data(), O_CLOEXEC);
-   if (out < 0) {
+   descriptor out(::mkostemp(beside.data(), O_CLOEXEC));
+   if (!out.valid()) {
       in_place_only = errno == EACCES || errno == EPERM || errno == EROFS;
-      (void)::close(in);
       return false;
    }
    // The installed file keeps its owner and group, as an overwrite would.
-   struct stat old_file, new_file;
-   if (::stat(target.c_str(), &old_file) == 0 && ::fstat(out, &new_file) == 0 &&
+   struct stat new_file;
+   if (::fstat(out.get(), &new_file) == 0 &&
        (old_file.st_uid != new_file.st_uid || old_file.st_gid != new_file.st_gid) &&
-       ::fchown(out, old_file.st_uid, old_file.st_gid) != 0) {
+       ::fchown(out.get(), old_file.st_uid, old_file.st_gid) != 0) {
       in_place_only = true;
-      (void)::close(in);
-      (void)::close(out);
+      out.reset();
       (void)::unlink(beside.c_str());
       return false;
    }
-   bool ok = copy_contents(in, out) && ::fchmod(out, 0744) == 0 && ::fsync(out) == 0;
-   (void)::close(in);  // read only
-   if (::close(out) != 0)
+   bool ok = copy_contents(in, out.get()) && ::fchmod(out.get(), installed_mode) == 0 &&
+             ::fsync(out.get()) == 0;
+   if (!out.close())
       ok = false;
-   // A signal that ends the program arrived while the file was written:
-   // the old program stays, whole.
-   if (!ok || end_requested() || ::rename(beside.c_str(), target.c_str()) != 0) {
+   // A signal that ends the program arrived while the file was written, or
+   // the old program was started again meanwhile: the old program stays,
+   // whole.
+   if (ok && !end_requested()) {
+      install_outcome const released = check_released(target);
+      busy = released == install_outcome::target_busy;
+      ok = released == install_outcome::installed;
+   } else {
+      ok = false;
+   }
+   if (!ok || ::rename(beside.c_str(), target.c_str()) != 0) {
       (void)::unlink(beside.c_str());  // should it stay, the next attempt removes it
       return false;
    }
@@ -148,26 +261,95 @@ bool replace_beside(std::string const& source, std::string const& target, bool& 
    return true;
 }
 
+// Whether the file system holds `size` bytes for the open file `fd` before
+// a byte of it changes. Reserved where the file system can reserve (the
+// file's length stays); where it cannot, only a new build that fits in the
+// blocks the file already has is taken.
+bool reserve(int fd, off_t size, struct stat const& old_file)
+{
+   if (size == 0)
+      return true;
+   int error;
+   do
+      error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? 0 : errno;
+   while (error == EINTR);
+   if (error == 0)
+      return true;
+   if (error != EOPNOTSUPP && error != ENOSYS)
+      return false;
+   return static_cast<std::uintmax_t>(old_file.st_blocks) * 512 >=
+          static_cast<std::uintmax_t>(size);
+}
+
+// Whether the file-size limit lets a file grow to `size` bytes (beyond it a
+// write fails part-way and SIGXFSZ is raised).
+bool size_allowed(off_t size)
+{
+   struct rlimit limit;
+   return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+          static_cast<std::uintmax_t>(size) <= static_cast<std::uintmax_t>(limit.rlim_cur);
+}
+
+// Overwrites the installed file in place with the contents of `in`. Nothing
+// changes unless the file is ours to write and to give its mode (or we are
+// root), the file-size limit allows the new length and the space for it is
+// reserved; then the new bytes are written over the old ones without
+// truncating first, the file is cut to the new length, given its mode and
+// flushed. The caller holds the signals: nothing but SIGKILL or a power cut
+// can stop it between the first byte and the last.
+install_outcome overwrite_in_place(int in, std::string const& target)
+{
+   descriptor out(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+   if (!out.valid())
+      return errno == ETXTBSY ? install_outcome::target_busy : install_outcome::failed;
+   struct stat old_file, source;
+   if (::fstat(out.get(), &old_file) != 0 || !S_ISREG(old_file.st_mode) ||
+       ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode))
+      return install_outcome::failed;
+   // Setting the mode it has tells whether we may set one at all: only the
+   // owner and root may, and another owner's file is left as it is.
+   if (::fchmod(out.get(), old_file.st_mode & 07777) != 0)
+      return install_outcome::failed;
+   if (!size_allowed(source.st_size) || !reserve(out.get(), source.st_size, old_file))
+      return install_outcome::failed;
+   bool ok = copy_contents(in, out.get()) && ::ftruncate(out.get(), source.st_size) == 0 &&
+             ::fchmod(out.get(), installed_mode) == 0 && ::fsync(out.get()) == 0;
+   if (!out.close())
+      ok = false;
+   return ok ? install_outcome::installed : install_outcome::failed;
+}
+
 }  // namespace
 
 install_outcome install_executable(std::string const& source, std::string const& target)
 {
-   install_outcome const released = check_released(target);
+   std::string const installed = resolved(target);
+   if (installed.empty())
+      return install_outcome::failed;
+   descriptor const lock = lock_installed(installed);
+   if (!lock.valid())
+      return install_outcome::failed;
+   struct stat old_file;
+   if (::fstat(lock.get(), &old_file) != 0 || !S_ISREG(old_file.st_mode))
+      return install_outcome::failed;
+   descriptor const in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+   if (!in.valid())
+      return install_outcome::failed;
+   // Another hand-over has put this very build there, and started it.
+   if (same_contents(in.get(), lock.get()))
+      return install_outcome::already_installed;
+   install_outcome const released = check_released(installed);
    if (released != install_outcome::installed)
       return released;
-   std::string const installed = resolved(target);
 
    end_signals_hold const hold;
-   bool in_place_only = false;
-   if (replace_beside(source, installed, in_place_only))
+   bool in_place_only = false, busy = false;
+   if (replace_beside(in.get(), installed, old_file, in_place_only, busy))
       return install_outcome::installed;
+   if (busy)
+      return install_outcome::target_busy;
    if (!in_place_only || end_requested())
       return install_outcome::failed;
    // Only the file itself can take the new build: overwrite it in place.
-   // A power cut or a full disk can still cut this copy short; a signal
-   // cannot.
-   if (!copy_over(source, installed))
-      return install_outcome::failed;
-   (void)make_executable(installed);  // a copy left without it fails to start, which is reported
-   return install_outcome::installed;
+   return overwrite_in_place(in.get(), installed);
 }

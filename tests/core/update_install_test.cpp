@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 
 #include <pthread.h>
 
@@ -45,8 +46,11 @@ TEST_F(install_executable_test, replaces_the_file_and_removes_only_leftovers_of_
    std::string const leftover = dir / ".zovik-watt-lane.update-a1B2c3";
    write_file(leftover, "half a build");
    // Not of our pattern or not a file of ours: they stay.
+   // Only mkostemp's names: six letters or digits after the prefix.
    std::vector<std::string> const kept{dir / ".zovik-watt-lane.update-a1B2c34", dir / "other",
-                                       dir / ".other.update-a1B2c3"};
+                                       dir / ".other.update-a1B2c3",
+                                       dir / ".zovik-watt-lane.update-my.txt",
+                                       dir / ".zovik-watt-lane.update-a b-c_"};
    for (auto const& file : kept)
       write_file(file, "kept");
    fs::create_symlink(dir / "other", dir / ".zovik-watt-lane.update-linkXX");
@@ -65,7 +69,17 @@ TEST_F(install_executable_test, the_installed_file_keeps_its_owner_and_group)
    if (::geteuid() != 0)
       GTEST_SKIP() << "only root can give a file to another owner";
    ASSERT_EQ(::chown(installed.c_str(), 65534, 65534), 0);
+   // What root's ended attempt left, given to the owner, is removed too;
+   // another user's file of that name stays.
+   std::string const leftover = dir / ".zovik-watt-lane.update-Zz09aB";
+   std::string const others = dir / ".zovik-watt-lane.update-Zz09aC";
+   write_file(leftover, "half a build");
+   write_file(others, "kept");
+   ASSERT_EQ(::chown(leftover.c_str(), 65534, 65534), 0);
+   ASSERT_EQ(::chown(others.c_str(), 65533, 65534), 0);
    EXPECT_EQ(install_executable(source, installed), install_outcome::installed);
+   EXPECT_FALSE(fs::exists(leftover));
+   EXPECT_EQ(read_file(others), "kept");
    EXPECT_EQ(read_file(installed), "new build");
    struct stat info;
    ASSERT_EQ(::stat(installed.c_str(), &info), 0);
@@ -102,26 +116,72 @@ TEST_F(install_executable_test, a_file_a_program_runs_from_is_left_alone)
    EXPECT_EQ(read_file(program), "new build");
 }
 
-TEST_F(install_executable_test, an_ending_signal_that_arrives_first_keeps_the_old_file)
+TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_when_it_would_end_the_program)
 {
-   // The signal is kept pending in this thread, as the hold keeps it while
-   // a copy is written; then taken, so that it ends nothing here.
-   sigset_t term, previous;
-   sigemptyset(&term);
-   sigaddset(&term, SIGTERM);
-   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
-   ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+   struct signal_case {
+      int sig;
+      bool ignored;  // ignored, as `nohup` leaves SIGHUP
+      bool ends;     // whether it would end the program once delivered
+   };
+   for (auto const& c : {signal_case{SIGTERM, false, true}, signal_case{SIGUSR1, false, true},
+                         signal_case{SIGPIPE, false, true}, signal_case{SIGHUP, true, false},
+                         signal_case{SIGWINCH, false, false}}) {
+      SCOPED_TRACE(strsignal(c.sig));
+      write_file(installed, "old build, longer");
+      struct sigaction ignore {}, before {};
+      ignore.sa_handler = SIG_IGN;
+      if (c.ignored)
+         ASSERT_EQ(::sigaction(c.sig, &ignore, &before), 0);
+      // The signal is kept pending in this thread, as the hold keeps it
+      // while a copy is written; then taken, so that it ends nothing here.
+      sigset_t one, previous;
+      sigemptyset(&one);
+      sigaddset(&one, c.sig);
+      ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &one, &previous), 0);
+      ASSERT_EQ(::pthread_kill(::pthread_self(), c.sig), 0);
 
-   EXPECT_EQ(install_executable(source, installed), install_outcome::failed);
+      EXPECT_EQ(install_executable(source, installed),
+                c.ends ? install_outcome::failed : install_outcome::installed);
 
-   timespec none{0, 0};
-   EXPECT_EQ(::sigtimedwait(&term, nullptr, &none), SIGTERM);
-   ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
-   EXPECT_EQ(read_file(installed), "old build, longer");
-   std::vector<std::string> names;
-   for (auto const& entry : fs::directory_iterator(dir.path()))
-      names.push_back(entry.path().filename().string());
-   std::sort(names.begin(), names.end());
-   EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
-      << "something was left beside the installed file";
+      timespec none{0, 0};
+      EXPECT_EQ(::sigtimedwait(&one, nullptr, &none), c.sig);
+      ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
+      if (c.ignored)
+         ASSERT_EQ(::sigaction(c.sig, &before, nullptr), 0);
+      EXPECT_EQ(read_file(installed), c.ends ? "old build, longer" : "new build");
+      std::vector<std::string> names;
+      for (auto const& entry : fs::directory_iterator(dir.path()))
+         names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"new", "zovik-watt-lane"}))
+         << "something was left beside the installed file";
+   }
+}
+
+TEST_F(install_executable_test, a_missing_file_or_one_that_holds_the_build_already_is_left_as_it_is)
+{
+   struct outcome_case {
+      char const* name;
+      std::string target;
+      install_outcome expected;
+   };
+   std::string const same = dir / "same";
+   write_file(same, "new build");
+   struct stat before;
+   ASSERT_EQ(::stat(same.c_str(), &before), 0);
+   for (auto const& c : {outcome_case{"missing", dir / "missing", install_outcome::failed},
+                         outcome_case{"link to nothing", dir / "dangling", install_outcome::failed},
+                         outcome_case{"the same bytes", same, install_outcome::already_installed}}) {
+      SCOPED_TRACE(c.name);
+      if (std::string(c.name) == "link to nothing")
+         fs::create_symlink(dir / "nothing", c.target);
+      EXPECT_EQ(install_executable(source, c.target), c.expected);
+   }
+   EXPECT_FALSE(fs::exists(dir / "missing"));
+   EXPECT_FALSE(fs::exists(dir / "nothing"));
+   struct stat after;
+   ASSERT_EQ(::stat(same.c_str(), &after), 0);
+   EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+   EXPECT_EQ(after.st_mode, before.st_mode);
+   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }

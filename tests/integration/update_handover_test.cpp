@@ -10,6 +10,8 @@
 
 #include "tests/support/emulator_limits.hpp"
 
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace update_test;
@@ -195,4 +197,59 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
    EXPECT_GE(took, 5000);
    EXPECT_TRUE(fs::exists(copy)) << "the temporary copy stays for another try";
    EXPECT_FALSE(fs::exists(fs::path(unreachable).parent_path()));
+}
+
+TEST_F(update_handover_test, two_copies_handing_over_to_one_path_leave_one_program_running)
+{
+   if (!running_executable_refuses_writes())
+      GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so a copy "
+                                     "cannot tell that the restarted program runs");
+   // Two running instances both accepted the update: their downloads are
+   // one temporary copy, started twice at once.
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::create_directories(fs::path(installed).parent_path());
+   std::string const served = read_file(ZWL_UPDATE_PROBE);
+   write_file(installed, served + "old build");
+   ASSERT_EQ(::chmod(installed.c_str(), 0755), 0);
+   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
+   // The restarted program runs on while the other copy could still try.
+   ::setenv("ZWL_PROBE_LINGER_MS", "1500", 1);
+
+   auto const first = start({temp_copy, "u", installed});
+   auto const second = start({temp_copy, "u", installed});
+   EXPECT_EQ(first->wait_exit(patience), 0);
+   EXPECT_EQ(second->wait_exit(patience), 0);
+   ::unsetenv("ZWL_PROBE_LINGER_MS");
+
+   // Every restart was started before its copy ended; it records its start
+   // a moment later.
+   std::vector<pid_t> restarted;
+   auto const restarts = [&] {
+      restarted.clear();
+      for (auto const& e : probe_events(log))
+         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "d")
+            restarted.push_back(e.pid);
+      return !restarted.empty();
+   };
+   ASSERT_TRUE(wait_until(restarts)) << "no program was started at the installed path";
+   // Quiet period: a second restart, started before the copies ended, would
+   // have recorded its start by now.
+   std::this_thread::sleep_for(500ms);
+   (void)restarts();
+   EXPECT_EQ(restarted.size(), 1u) << "programs started at the installed path";
+   for (pid_t pid : restarted)
+      ASSERT_TRUE(wait_until([&] { return find(events_of(pid), "exit") != nullptr; }))
+         << "the restarted program " << pid << " did not end";
+
+   for (auto const* copy : {first.get(), second.get()}) {
+      auto const events = events_of(copy->pid());
+      ASSERT_TRUE(find(events, "result"));
+      EXPECT_EQ(find(events, "result")->detail, "1");
+      EXPECT_FALSE(find(events, "alert")) << find(events, "alert")->detail;
+   }
+   EXPECT_EQ(read_file(installed), served);
+   std::vector<std::string> left;
+   for (auto const& entry : fs::directory_iterator(fs::path(installed).parent_path()))
+      left.push_back(entry.path().filename().string());
+   EXPECT_EQ(left, std::vector<std::string>{"zovik watt lane"});
 }

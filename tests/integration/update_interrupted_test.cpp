@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -160,4 +162,233 @@ TEST_F(update_interrupted_test, a_full_file_system_leaves_the_installed_program_
    ASSERT_EQ(outcome.size(), 2u);
    EXPECT_EQ(outcome[0], "result 2");
    EXPECT_EQ(outcome[1].rfind("alert Update failed!", 0), 0u) << outcome[1];
+}
+
+// The in-place road: the temporary copy runs as a user who cannot write the
+// installed program's folder, so only the installed file itself can take
+// the new build. Run by root, which gives the copy a user and groups of its
+// own; elsewhere these tests are skipped.
+namespace {
+
+constexpr uid_t copy_user = 47101;     // runs the temporary copy
+constexpr gid_t copy_group = 47101;
+constexpr gid_t shared_group = 47102;  // a supplementary group of the copy's user
+constexpr uid_t other_user = 47103;    // owns another user's installed file
+
+class update_in_place_test : public update_interrupted_test {
+protected:
+   std::string const folder = dir / "installed dir";
+   std::string const installed = folder + "/zovik watt lane";
+   // The new build is larger than the old one, so it cannot fit where the
+   // old one did.
+   std::string const bigger_build = new_build + std::string(1 << 20, '\0');
+
+   void SetUp() override
+   {
+      update_interrupted_test::SetUp();
+      if (::geteuid() != 0 || run_status(as_copy_user({"true"})) != 0)
+         GTEST_SKIP() << "the copy cannot be run as another user here (setpriv as root)";
+      // Its files are reached through the test's directory.
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+      write_file(log, "");
+      ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
+      fs::create_directory(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+      put_file(installed, old_build);
+      ASSERT_EQ(::chown(installed.c_str(), copy_user, copy_group), 0);
+      if (run_status(as_copy_user({"test", "-w", folder})) == 0)
+         GTEST_SKIP() << "the copy's user can write a folder of root's mode 0755 here";
+   }
+
+   // The command run as the copy's user, its supplementary group included,
+   // with no capability left and no core file written.
+   static std::vector<std::string> as_copy_user(std::vector<std::string> command)
+   {
+      std::vector<std::string> args{"prlimit",
+                                    "--core=0",
+                                    "setpriv",
+                                    "--reuid=" + std::to_string(copy_user),
+                                    "--regid=" + std::to_string(copy_group),
+                                    "--groups=" + std::to_string(shared_group),
+                                    "--"};
+      args.insert(args.end(), command.begin(), command.end());
+      return args;
+   }
+
+   // The events of the temporary copy in mode "u" named `name`.
+   std::vector<std::string> copy_events(std::string const& name) const
+   {
+      pid_t copy_pid = 0;
+      for (auto const& e : probe_events(log))
+         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "u")
+            copy_pid = e.pid;
+      std::vector<std::string> out;
+      for (auto const& e : probe_events(log))
+         if (e.pid == copy_pid && e.name == name)
+            out.push_back(e.detail);
+      return out;
+   }
+
+   // The attempt was refused: the old program is there, whole, with its
+   // owner, group and mode, and runs; the copy reported the failure.
+   void expect_refused(struct stat const& before) const
+   {
+      EXPECT_TRUE(read_file(installed) == old_build)
+         << "the installed file changed: " << fs::file_size(installed) << " bytes";
+      struct stat after;
+      ASSERT_EQ(::stat(installed.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(run_status({installed}), 0);
+      EXPECT_EQ(copy_events("result"), std::vector<std::string>{"2"});
+      ASSERT_EQ(copy_events("alert").size(), 1u);
+      EXPECT_EQ(copy_events("alert")[0].rfind("Update failed!", 0), 0u);
+      std::vector<std::string> left;
+      for (auto const& entry : fs::directory_iterator(folder))
+         left.push_back(entry.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{"zovik watt lane"}) << "left beside it";
+   }
+};
+
+}  // namespace
+
+TEST_F(update_in_place_test, a_file_it_cannot_take_whole_is_refused_before_a_byte_changes)
+{
+   struct refusal_case {
+      char const* name;
+      mode_t folder_mode;
+      uid_t owner;
+      gid_t group;
+      mode_t file_mode;
+      std::vector<std::string> limit;  // prlimit's options for the copy
+   };
+   std::string const size_limit = std::to_string(old_build.size() + (64 << 10));
+   refusal_case const cases[] = {
+      // Writable through the group, but neither its mode nor its owner can
+      // be given: a new file beside it would have the copy's owner.
+      {"another user's file, shared group, folder not writable", 0755, other_user, shared_group,
+       0775, {}},
+      {"another user's file, shared group, folder writable", 0777, other_user, shared_group, 0775,
+       {}},
+      // The copy's own file, but the new build is beyond the size limit.
+      {"file-size limit below the new build", 0755, copy_user, copy_group, 0755,
+       {"--fsize=" + size_limit}},
+   };
+   put_file(temp_copy, bigger_build);
+   for (auto const& c : cases) {
+      SCOPED_TRACE(c.name);
+      write_file(log, "");
+      put_file(installed, old_build);
+      ASSERT_EQ(::chown(installed.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(installed.c_str(), c.file_mode), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+      struct stat before;
+      ASSERT_EQ(::stat(installed.c_str(), &before), 0);
+
+      std::vector<std::string> command{"prlimit"};
+      command.insert(command.end(), c.limit.begin(), c.limit.end());
+      for (auto const& arg : as_copy_user({temp_copy, "u", installed}))
+         command.push_back(arg);
+      auto const result = run(command, current_environment(), 120s, true);
+      EXPECT_EQ(result.status, 0) << result.output;
+      expect_refused(before);
+   }
+}
+
+TEST_F(update_in_place_test, a_file_system_without_room_for_the_new_build_is_refused_first)
+{
+   // A small file system of its own, mounted in a private mount namespace
+   // that ends with the script, so nothing stays mounted on the machine.
+   if (run_status({"unshare", "--mount", "true"}) != 0)
+      GTEST_SKIP() << "no private mount namespace can be made here (unshare --mount)";
+   put_file(temp_copy, bigger_build);
+   // Room for the old build and a quarter of the growth.
+   std::string const size = std::to_string(old_build.size() + (256 << 10));
+   // The file system is mounted over the installed program's folder.
+   auto const copy = as_copy_user({temp_copy, "u", installed});
+   std::string quoted;
+   for (auto const& arg : copy)
+      quoted += " '" + arg + "'";
+   std::string const script = R"sh(
+      set -e
+      mount -t tmpfs -o size=$3,mode=0755 zwl-full "$1"
+      cp "$2" "$1/zovik watt lane"
+      chown )sh" + std::to_string(copy_user) + ":" + std::to_string(copy_group) +
+                              R"sh( "$1/zovik watt lane"
+      status=0
+      )sh" + quoted + R"sh( || status=$?
+      echo "copy ended: $status"
+      cmp -s "$2" "$1/zovik watt lane" && echo "installed intact"
+      "$1/zovik watt lane" && echo "installed runs"
+      echo "left: $(ls -A "$1" | tr '\n' ' ')"
+   )sh";
+   std::string const old_file = dir / "old";
+   put_file(old_file, old_build);
+   auto const result = run({"unshare", "--mount", "--propagation", "private", "sh", "-c", script,
+                            "sh", folder, old_file, size},
+                           current_environment(), 120s, true);
+   EXPECT_EQ(result.status, 0) << result.output;
+   for (std::string line : {"copy ended: 0\n", "installed intact\n", "installed runs\n",
+                            "left: zovik watt lane \n"})
+      EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+   EXPECT_EQ(copy_events("result"), std::vector<std::string>{"2"});
+   EXPECT_EQ(copy_events("alert").size(), 1u);
+}
+
+TEST_F(update_in_place_test, a_signal_during_the_copy_acts_only_once_the_new_build_is_whole)
+{
+   // Large enough that the copy is still under way when the signal comes.
+   std::string const large_build = new_build + std::string(48 << 20, '\0');
+   put_file(temp_copy, large_build);
+   for (int sig : {SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGTERM}) {
+      SCOPED_TRACE(strsignal(sig));
+      write_file(log, "");
+      put_file(installed, old_build);
+      ASSERT_EQ(::chown(installed.c_str(), copy_user, copy_group), 0);
+      struct stat before;
+      ASSERT_EQ(::stat(installed.c_str(), &before), 0);
+
+      auto const copy = start(as_copy_user({temp_copy, "u", installed}));
+      // The first change to the installed file: its mode, length or bytes.
+      bool changed = false;
+      auto const end = std::chrono::steady_clock::now() + patience;
+      while (!changed && copy->running() && std::chrono::steady_clock::now() < end) {
+         struct stat now;
+         changed = ::stat(installed.c_str(), &now) == 0 &&
+                   (now.st_size != before.st_size || now.st_blocks != before.st_blocks ||
+                    now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+                    now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+      }
+      ASSERT_TRUE(changed) << "the copy never touched the installed file";
+      ::kill(copy->pid(), sig);
+      ASSERT_TRUE(copy->wait_exit(patience)) << "the copy did not end";
+
+      EXPECT_TRUE(read_file(installed) == large_build)
+         << "the installed file is not the new build: " << fs::file_size(installed) << " bytes";
+      EXPECT_EQ(run_status({installed}), 0);
+   }
+}
+
+TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
+{
+   put_file(temp_copy, new_build);
+   std::string const release = dir / "release";
+   ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
+   auto const program = start({"nohup", temp_copy});
+   ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
+   // Past the start-up modes, with its ending signals taken over.
+   ASSERT_TRUE(wait_until([&] {
+      for (auto const& e : probe_events(log))
+         if (e.pid == program->pid() && e.name == "result")
+            return true;
+      return false;
+   })) << "the program never got past its start: " << read_file(log);
+   ::kill(program->pid(), SIGHUP);
+   // Quiet period: a hangup that ended it would have done so by now.
+   std::this_thread::sleep_for(300ms);
+   EXPECT_TRUE(program->running()) << "SIGHUP ended it";
+   write_file(release, "");
+   EXPECT_EQ(program->wait_exit(patience), 0);
 }
