@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,8 +126,8 @@ bool same_contents(int a, int b)
    static std::size_t const chunk = 64 * 1024;
    static thread_local char left[chunk], right[chunk];
    for (off_t at = 0; at < sa.st_size;) {
-      std::size_t const n = static_cast<std::size_t>(
-         std::min<off_t>(static_cast<off_t>(chunk), sa.st_size - at));
+      std::size_t const n =
+         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(chunk), sa.st_size - at));
       if (!read_whole(a, left, n, at) || !read_whole(b, right, n, at) ||
           std::memcmp(left, right, n) != 0)
          return false;
@@ -319,9 +320,26 @@ install_outcome overwrite_in_place(int in, std::string const& target)
    return ok ? install_outcome::installed : install_outcome::failed;
 }
 
+// Puts the new build at the installed path by one road or the other, with
+// every signal that can be held kept back meanwhile.
+install_outcome put_in_place(int in, std::string const& installed, struct stat const& old_file)
+{
+   end_signals_hold const hold;
+   bool in_place_only = false, busy = false;
+   if (replace_beside(in, installed, old_file, in_place_only, busy))
+      return install_outcome::installed;
+   if (busy)
+      return install_outcome::target_busy;
+   if (!in_place_only || end_requested())
+      return install_outcome::failed;
+   // Only the file itself can take the new build: overwrite it in place.
+   return overwrite_in_place(in, installed);
+}
+
 }  // namespace
 
-install_outcome install_executable(std::string const& source, std::string const& target)
+install_outcome install_executable(std::string const& source, std::string const& target,
+                                   std::function<bool()> const& start)
 {
    std::string const installed = resolved(target);
    if (installed.empty())
@@ -335,21 +353,25 @@ install_outcome install_executable(std::string const& source, std::string const&
    descriptor const in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
    if (!in.valid())
       return install_outcome::failed;
-   // Another hand-over has put this very build there, and started it.
-   if (same_contents(in.get(), lock.get()))
-      return install_outcome::already_installed;
    install_outcome const released = check_released(installed);
+   // A program runs from the file. When it holds this very build, another
+   // hand-over put it there and started it under this lock.
+   if (released == install_outcome::target_busy)
+      return same_contents(in.get(), lock.get()) ? install_outcome::already_installed
+                                                 : install_outcome::target_busy;
    if (released != install_outcome::installed)
       return released;
-
-   end_signals_hold const hold;
-   bool in_place_only = false, busy = false;
-   if (replace_beside(in.get(), installed, old_file, in_place_only, busy))
-      return install_outcome::installed;
-   if (busy)
-      return install_outcome::target_busy;
-   if (!in_place_only || end_requested())
-      return install_outcome::failed;
-   // Only the file itself can take the new build: overwrite it in place.
-   return overwrite_in_place(in.get(), installed);
+   // The file holds this build but nothing runs it (this copy's earlier start
+   // failed, or the update was the installed build itself): only the start
+   // is left to do.
+   if (!same_contents(in.get(), lock.get())) {
+      install_outcome const put = put_in_place(in.get(), installed, old_file);
+      if (put != install_outcome::installed)
+         return put;
+   }
+   // Started while the lock is held: a hand-over that waits for the lock
+   // finds the new program running from the file.
+   if (start && !start())
+      return install_outcome::start_failed;
+   return install_outcome::installed;
 }

@@ -1,14 +1,16 @@
 // Putting a new executable at the installed path, all or nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // How one attempt to install went.
 enum class install_outcome {
-   installed,          // the installed path holds the new executable, mode 0744
-   already_installed,  // it held these very bytes already: nothing was done
+   installed,          // the installed path holds the new executable, mode 0744, started
+   already_installed,  // another hand-over installed these very bytes and runs them
    target_busy,        // the old program still runs from the installed path
    failed,             // nothing changed at the installed path
+   start_failed,       // the installed path holds the new executable; starting it failed
 };
 
 // Replaces the existing file `target` with a copy of `source`. One attempt
@@ -28,5 +30,9 @@ enum class install_outcome {
 // target unchanged, one that arrives during an in-place copy waits for its
 // end. Refused while a program runs from `target` (its file cannot be
 // opened for writing), checked again just before the rename, and when
-// `target` does not exist. Any thread.
-install_outcome install_executable(std::string const& source, std::string const& target);
+// `target` does not exist. A file that holds these bytes already is not
+// written again. Once the file holds the new build, `start` (when given)
+// starts it before the lock is let go, so that a second hand-over to the
+// same file finds it running and ends as `already_installed`. Any thread.
+install_outcome install_executable(std::string const& source, std::string const& target,
+                                   std::function<bool()> const& start = {});

@@ -27,29 +27,24 @@ void handover_pause()
 int install_self(std::string const& installed)
 {
    int result = copy_failed;
-   bool installed_here = false;
    for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
       std::string const self = own_exe_path();
-      install_outcome outcome = install_executable(self, installed);
-      // Another copy of this build installed it and started it: one
-      // program is enough. Unless it was this copy, whose start failed.
-      if (outcome == install_outcome::already_installed) {
-         if (!installed_here)
-            return hand_over_started;
-         outcome = install_outcome::installed;
+      switch (install_executable(self, installed, [&] {
+         return launch_detached(installed, {"d", self});
+      })) {
+         case install_outcome::installed:
+         // Another copy of this build installed it and started it: one program
+         // is enough.
+         case install_outcome::already_installed: return hand_over_started;
+         case install_outcome::target_busy:
+            std::fputs("Waiting for the running program to end before installing the update.\n",
+                       stderr);
+            result = copy_failed;
+            break;
+         case install_outcome::failed: result = copy_failed; break;
+         case install_outcome::start_failed: result = restart_failed; break;
       }
-      if (outcome == install_outcome::target_busy)
-         std::fputs("Waiting for the running program to end before installing the update.\n",
-                    stderr);
-      if (outcome != install_outcome::installed) {
-         result = copy_failed;
-         continue;
-      }
-      installed_here = true;
-      if (launch_detached(installed, {"d", self}))
-         return hand_over_started;
-      result = restart_failed;
    }
    return result;
 }

@@ -47,10 +47,9 @@ TEST_F(install_executable_test, replaces_the_file_and_removes_only_leftovers_of_
    write_file(leftover, "half a build");
    // Not of our pattern or not a file of ours: they stay.
    // Only mkostemp's names: six letters or digits after the prefix.
-   std::vector<std::string> const kept{dir / ".zovik-watt-lane.update-a1B2c34", dir / "other",
-                                       dir / ".other.update-a1B2c3",
-                                       dir / ".zovik-watt-lane.update-my.txt",
-                                       dir / ".zovik-watt-lane.update-a b-c_"};
+   std::vector<std::string> const kept{
+      dir / ".zovik-watt-lane.update-a1B2c34", dir / "other", dir / ".other.update-a1B2c3",
+      dir / ".zovik-watt-lane.update-my.txt", dir / ".zovik-watt-lane.update-a b-c_"};
    for (auto const& file : kept)
       write_file(file, "kept");
    fs::create_symlink(dir / "other", dir / ".zovik-watt-lane.update-linkXX");
@@ -107,16 +106,25 @@ TEST_F(install_executable_test, a_file_a_program_runs_from_is_left_alone)
    std::string const before = read_file(program);
    child_process sleeper({program, "60"}, current_environment(), child_process::options{});
    std::string const maps = "/proc/" + std::to_string(sleeper.pid()) + "/maps";
-   wait_for("the program to start", [&] { return read_file(maps).find(program) != std::string::npos; });
+   wait_for("the program to start",
+            [&] { return read_file(maps).find(program) != std::string::npos; });
 
    EXPECT_EQ(install_executable(source, program), install_outcome::target_busy);
    EXPECT_EQ(read_file(program), before);
+   // Running these very bytes: another hand-over's work, done.
+   std::string const same = dir / "same as running";
+   fs::copy_file(program, same);
+   bool started = false;
+   EXPECT_EQ(install_executable(same, program, [&] { return started = true; }),
+             install_outcome::already_installed);
+   EXPECT_FALSE(started);
    sleeper.kill_now();
    EXPECT_EQ(install_executable(source, program), install_outcome::installed);
    EXPECT_EQ(read_file(program), "new build");
 }
 
-TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_when_it_would_end_the_program)
+TEST_F(install_executable_test,
+       a_signal_that_arrives_first_keeps_the_old_file_when_it_would_end_the_program)
 {
    struct signal_case {
       int sig;
@@ -128,10 +136,12 @@ TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_w
                          signal_case{SIGWINCH, false, false}}) {
       SCOPED_TRACE(strsignal(c.sig));
       write_file(installed, "old build, longer");
-      struct sigaction ignore {}, before {};
+      struct sigaction ignore {
+      }, before{};
       ignore.sa_handler = SIG_IGN;
-      if (c.ignored)
+      if (c.ignored) {
          ASSERT_EQ(::sigaction(c.sig, &ignore, &before), 0);
+      }
       // The signal is kept pending in this thread, as the hold keeps it
       // while a copy is written; then taken, so that it ends nothing here.
       sigset_t one, previous;
@@ -146,8 +156,9 @@ TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_w
       timespec none{0, 0};
       EXPECT_EQ(::sigtimedwait(&one, nullptr, &none), c.sig);
       ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
-      if (c.ignored)
+      if (c.ignored) {
          ASSERT_EQ(::sigaction(c.sig, &before, nullptr), 0);
+      }
       EXPECT_EQ(read_file(installed), c.ends ? "old build, longer" : "new build");
       std::vector<std::string> names;
       for (auto const& entry : fs::directory_iterator(dir.path()))
@@ -158,24 +169,29 @@ TEST_F(install_executable_test, a_signal_that_arrives_first_keeps_the_old_file_w
    }
 }
 
-TEST_F(install_executable_test, a_missing_file_or_one_that_holds_the_build_already_is_left_as_it_is)
+TEST_F(install_executable_test,
+       a_missing_file_is_refused_and_one_that_holds_the_build_already_is_only_started)
 {
    struct outcome_case {
       char const* name;
       std::string target;
       install_outcome expected;
+      bool started;
    };
    std::string const same = dir / "same";
    write_file(same, "new build");
    struct stat before;
    ASSERT_EQ(::stat(same.c_str(), &before), 0);
-   for (auto const& c : {outcome_case{"missing", dir / "missing", install_outcome::failed},
-                         outcome_case{"link to nothing", dir / "dangling", install_outcome::failed},
-                         outcome_case{"the same bytes", same, install_outcome::already_installed}}) {
+   for (auto const& c :
+        {outcome_case{"missing", dir / "missing", install_outcome::failed, false},
+         outcome_case{"link to nothing", dir / "dangling", install_outcome::failed, false},
+         outcome_case{"the same bytes, not running", same, install_outcome::installed, true}}) {
       SCOPED_TRACE(c.name);
       if (std::string(c.name) == "link to nothing")
          fs::create_symlink(dir / "nothing", c.target);
-      EXPECT_EQ(install_executable(source, c.target), c.expected);
+      bool started = false;
+      EXPECT_EQ(install_executable(source, c.target, [&] { return started = true; }), c.expected);
+      EXPECT_EQ(started, c.started);
    }
    EXPECT_FALSE(fs::exists(dir / "missing"));
    EXPECT_FALSE(fs::exists(dir / "nothing"));

@@ -83,9 +83,8 @@ TEST_F(update_handover_test, an_installed_copy_is_replaced_by_the_newer_build_an
    std::string const messages = dir / "stderr.log";
    child_process::options to_file;
    to_file.stderr_file = messages;  // the copies it starts write there too
-   auto const old_program =
-      std::make_unique<child_process>(std::vector<std::string>{installed}, current_environment(),
-                                      to_file);
+   auto const old_program = std::make_unique<child_process>(std::vector<std::string>{installed},
+                                                            current_environment(), to_file);
    std::string const waiting =
       "Waiting for the running program to end before installing the update.\n";
    ASSERT_TRUE(wait_until([&] { return read_file(messages).find(waiting) != std::string::npos; }))
@@ -252,4 +251,33 @@ TEST_F(update_handover_test, two_copies_handing_over_to_one_path_leave_one_progr
    for (auto const& entry : fs::directory_iterator(fs::path(installed).parent_path()))
       left.push_back(entry.path().filename().string());
    EXPECT_EQ(left, std::vector<std::string>{"zovik watt lane"});
+}
+
+TEST_F(update_handover_test, an_update_that_is_the_installed_build_itself_is_restarted)
+{
+   // The update host offered the very build that is installed (as the
+   // demo's does): nothing is written, and the program still comes back.
+   std::string const installed = dir / "installed";
+   fs::copy_file(ZWL_UPDATE_PROBE, installed);
+   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
+   struct stat before;
+   ASSERT_EQ(::stat(installed.c_str(), &before), 0);
+
+   auto const copy = start({temp_copy, "u", installed});
+   EXPECT_EQ(copy->wait_exit(patience), 0);
+   auto const events = events_of(copy->pid());
+   ASSERT_TRUE(find(events, "result"));
+   EXPECT_EQ(find(events, "result")->detail, "1");
+   EXPECT_FALSE(find(events, "alert")) << find(events, "alert")->detail;
+
+   pid_t restarted = 0;
+   ASSERT_TRUE(wait_until([&] {
+      for (auto const& e : probe_events(log))
+         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "d")
+            restarted = e.pid;
+      return restarted != 0 && find(events_of(restarted), "exit");
+   })) << "the installed build was not started again";
+   struct stat after;
+   ASSERT_EQ(::stat(installed.c_str(), &after), 0);
+   EXPECT_EQ(after.st_ino, before.st_ino) << "the same bytes were written again";
 }
