@@ -86,6 +86,17 @@ child_process::child_process(std::vector<std::string> argv, environment const& e
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent)
          _exit(127);
+      // Each child starts with every signal at its default and none
+      // blocked, whatever the suite was started with (`nohup` ignores
+      // SIGHUP): tests that signal their peers rely on it.
+      struct sigaction default_action {};
+      default_action.sa_handler = SIG_DFL;
+      for (int sig = 1; sig < NSIG; ++sig)
+         if (sig != SIGKILL && sig != SIGSTOP)
+            sigaction(sig, &default_action, nullptr);  // numbers the kernel refuses stay as they are
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       dup2(opts.pipe_stdin ? in_pipe[0] : null_fd, 0);
       if (opts.pipe_stdout)
          dup2(out_pipe[1], 1);
