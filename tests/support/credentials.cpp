@@ -8,7 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #ifndef ZWL_CREDENTIALS_DIR
@@ -84,6 +86,88 @@ bool complete_and_fresh(fs::path const& dir)
    return !ec && fs::file_time_type::clock::now() - made < std::chrono::hours(24);
 }
 
+fs::path sets_of(fs::path const& link)
+{
+   return link.string() + ".sets";
+}
+
+// The makers' lock, <link>.lock, held while the object lives: one maker at a
+// time, in any process.
+class makers_lock {
+public:
+   explicit makers_lock(fs::path const& link)
+   {
+      if (link.has_parent_path())
+         fs::create_directories(link.parent_path());
+      auto path = link.string() + ".lock";
+      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+         throw std::runtime_error("cannot lock " + path + ": " + std::strerror(errno));
+   }
+   ~makers_lock() { ::close(fd_); }
+   makers_lock(makers_lock const&) = delete;
+   makers_lock& operator=(makers_lock const&) = delete;
+
+private:
+   int fd_ = -1;
+};
+
+fs::path new_set_folder(fs::path const& link)
+{
+   auto sets = sets_of(link);
+   fs::create_directories(sets);
+   std::string name = (sets / "XXXXXX").string();
+   if (!::mkdtemp(name.data()))
+      throw std::runtime_error("cannot make a folder in " + sets.string() + ": " +
+                               std::strerror(errno));
+   return name;
+}
+
+// Removes every set but `keep` that no reader holds. A reader that resolved
+// the link to a set before it went finds its "complete" gone once it has its
+// lock, and resolves the link again.
+void remove_unused_sets(fs::path const& link, fs::path const& keep)
+{
+   std::error_code ec;
+   std::vector<fs::path> others;
+   for (auto const& entry : fs::directory_iterator(sets_of(link), ec))
+      if (entry.path().filename() != keep.filename())
+         others.push_back(entry.path());
+   for (auto const& dir : others) {
+      int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0)
+         continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+         fs::remove(dir / "complete", ec);
+         fs::remove_all(dir, ec);
+      }
+      ::close(fd);
+   }
+}
+
+// Makes a new set and points the link at it; the makers' lock is held.
+fs::path make_new_set(fs::path const& link)
+{
+   auto dir = new_set_folder(link);
+   try {
+      make_credentials(dir);
+   } catch (...) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      throw;
+   }
+   // A folder where the link goes (made before sets had folders of their
+   // own) joins the sets: it is removed with them.
+   if (fs::is_directory(fs::symlink_status(link)))
+      fs::rename(link, new_set_folder(link));
+   auto staged = fs::path(link.string() + ".new");
+   fs::remove(staged);
+   fs::create_symlink(sets_of(link).filename() / dir.filename(), staged);
+   fs::rename(staged, link);  // rename(2): readers see the old set or the new one
+   remove_unused_sets(link, dir);
+   return dir;
+}
+
 }  // namespace
 
 void make_credentials(fs::path const& dir)
@@ -107,22 +191,48 @@ void make_credentials(fs::path const& dir)
    write_file(dir / "complete", "");
 }
 
+fs::path renew_credentials(fs::path const& link)
+{
+   makers_lock lock(link);
+   return make_new_set(link);
+}
+
+std::optional<fs::path> hold_current_credentials(fs::path const& link)
+{
+   // A few rounds: each one lost only to a maker that removed the set
+   // between the link's reading and the lock's taking.
+   for (int round = 0; round < 8; ++round) {
+      std::error_code ec;
+      auto dir = fs::canonical(link, ec);
+      if (ec || !complete_and_fresh(dir))
+         return std::nullopt;
+      int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0)
+         continue;
+      if (::flock(fd, LOCK_SH) == 0 && fs::exists(dir / "complete"))
+         return dir;  // the descriptor stays open: the hold lasts the process
+      ::close(fd);
+   }
+   return std::nullopt;
+}
+
 credentials const& test_credentials()
 {
    static credentials const made = [] {
-      auto dir = credentials_dir();
-      if (!complete_and_fresh(dir)) {
+      auto link = credentials_dir();
+      auto held = hold_current_credentials(link);
+      if (!held) {
          // Test executables run by hand side by side: one makes them.
-         fs::create_directories(dir.parent_path());
-         auto lock_path = dir.string() + ".lock";
-         int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-         if (lock >= 0)
-            ::flock(lock, LOCK_EX);
-         if (!complete_and_fresh(dir))
-            make_credentials(dir);
-         if (lock >= 0)
-            ::close(lock);
+         makers_lock lock(link);
+         held = hold_current_credentials(link);
+         if (!held) {
+            make_new_set(link);
+            held = hold_current_credentials(link);
+         }
+         if (!held)
+            throw std::runtime_error("no credentials in " + link.string());
       }
+      auto const dir = *held;
       credentials c;
       c.dir = dir;
       auto f = [&](char const* name) { return (dir / name).string(); };

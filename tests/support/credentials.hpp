@@ -2,9 +2,17 @@
 // by the CTest fixture test "test_credentials" into the build tree and read
 // by every test that needs them. A test executable run by hand makes them
 // when they are missing or stale.
+//
+// Runs overlap (a second ctest in the same build tree while the first one
+// runs), so a set, once made, never changes: each making writes a whole new
+// set into a folder of its own under <name>.sets/ and then points the link
+// <name> at it by rename(2). A reader resolves the link once, holds a shared
+// lock on the set's folder for its life and reads only from that folder; a
+// set is removed only by a later making, and only when no reader holds it.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace test_support {
@@ -38,8 +46,19 @@ struct credentials {
 // openssl fails.
 void make_credentials(fs::path const& dir);
 
+// Under the lock <link>.lock: makes a new set in a new folder under
+// <link>.sets/, points <link> at it, and removes the older sets that no
+// reader holds. Returns the new set's folder.
+fs::path renew_credentials(fs::path const& link);
+
+// Resolves <link> to its current complete set and holds that set (a shared
+// lock on its folder, kept until the process ends); nothing when there is
+// none or it is older than a day.
+std::optional<fs::path> hold_current_credentials(fs::path const& link);
+
 // The credentials of this test run: from ZWL_TEST_CREDENTIALS, else from the
-// build tree; made there first when missing or older than a day.
+// build tree; renewed there first when missing or older than a day. The
+// paths name the set this process holds, whatever is made later.
 credentials const& test_credentials();
 
 }  // namespace test_support

@@ -192,12 +192,83 @@ std::vector<std::string> simulator::wait_requests(std::size_t from, std::size_t 
    return got;
 }
 
+namespace {
+
+std::string alert_name(int description)
+{
+   switch (description) {
+   case 0: return "close_notify";
+   case 10: return "unexpected_message";
+   case 20: return "bad_record_mac";
+   case 40: return "handshake_failure";
+   case 42: return "bad_certificate";
+   case 43: return "unsupported_certificate";
+   case 44: return "certificate_revoked";
+   case 45: return "certificate_expired";
+   case 46: return "certificate_unknown";
+   case 47: return "illegal_parameter";
+   case 48: return "unknown_ca";
+   case 49: return "access_denied";
+   case 50: return "decode_error";
+   case 51: return "decrypt_error";
+   case 70: return "protocol_version";
+   case 71: return "insufficient_security";
+   case 80: return "internal_error";
+   case 90: return "user_canceled";
+   default: return "alert " + std::to_string(description);
+   }
+}
+
+}  // namespace
+
+std::string simulator::connections_seen(std::size_t from) const
+{
+   // What each connection saw, in order of their numbers.
+   std::vector<std::pair<int, std::string>> seen;
+   auto note = [&](int conn, std::string const& what) {
+      if (seen.empty() || seen.back().first != conn)
+         seen.push_back({conn, what});
+      else
+         seen.back().second += ", " + what;
+   };
+   auto all = events();
+   for (std::size_t i = from; i < all.size(); ++i) {
+      auto const& e = all[i];
+      if (e.event == "accepted")
+         note(e.conn, "accepted");
+      else if (e.event == "tls_error")
+         note(e.conn, "TLS error: " + e.reason);
+      else if (e.event == "alert")
+         note(e.conn, "the client's alert " + alert_name(e.description) + " (" +
+                         std::to_string(e.description) + ")");
+      else if (e.event == "closed")
+         note(e.conn, "closed by the " + e.by);
+   }
+   if (seen.empty())
+      return "; the simulator accepted no connection";
+   // A program that retries makes many connections alike: each run of them
+   // is told once.
+   std::string text;
+   for (std::size_t i = 0; i < seen.size();) {
+      auto j = i;
+      while (j + 1 < seen.size() && seen[j + 1].second == seen[i].second)
+         ++j;
+      text += "; connection" +
+              (j == i ? " " + std::to_string(seen[i].first)
+                      : "s " + std::to_string(seen[i].first) + " to " +
+                           std::to_string(seen[j].first)) +
+              ": " + seen[i].second;
+      i = j + 1;
+   }
+   return text;
+}
+
 std::size_t simulator::wait_handshake(std::size_t from, std::chrono::milliseconds limit)
 {
    auto i = find(is_event("handshake"), from, limit);
    if (!i)
       throw wait_timeout("timed out after " + std::to_string(limit.count()) +
-                         " ms waiting for a handshake");
+                         " ms waiting for a handshake" + connections_seen(from));
    return *i + 1;
 }
 

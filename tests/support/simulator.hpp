@@ -85,6 +85,9 @@ public:
    std::vector<std::string> wait_requests(std::size_t from, std::size_t count,
                                           std::chrono::milliseconds limit = patience);
    // Waits for a handshake from event `from` on; the index just past it.
+   // When none comes in time, the wait_timeout says what the simulator saw
+   // of each connection since: its TLS errors (such as "certificate verify
+   // failed"), the client's alerts and the closes.
    std::size_t wait_handshake(std::size_t from = 0, std::chrono::milliseconds limit = patience);
 
    // The raw JSON of the first event from `from` on that matches; throws a
@@ -93,6 +96,12 @@ public:
    event_ptr wait_event(std::string const& what,
                         std::function<bool(rapidjson::Value const&)> const& match,
                         std::size_t from = 0, std::chrono::milliseconds limit = patience);
+
+   // What the simulator saw of its connections from event `from` on, for a
+   // wait's message: "; connection N: accepted, TLS error: ..., closed by
+   // the server" (alike connections in a row told once), or that it
+   // accepted none.
+   std::string connections_seen(std::size_t from) const;
 
 private:
    std::optional<std::size_t> find(std::function<bool(server_event const&)> const& test,

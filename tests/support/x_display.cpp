@@ -358,6 +358,11 @@ private_display::private_display()
    name_ = ":" + number;
 }
 
+private_display::~private_display()
+{
+   process_->stop();
+}
+
 window_manager::window_manager(std::string const& display)
    : home_(fs::temp_directory_path() /
            ("zwl-openbox-" + std::to_string(::getpid()) + "-" + display.substr(1)))

@@ -126,6 +126,11 @@ private:
 class private_display {
 public:
    private_display();
+   // Asks Xvfb to end, so that it removes its socket and lock file from
+   // /tmp (a killed one leaves them there).
+   ~private_display();
+   private_display(private_display const&) = delete;
+   private_display& operator=(private_display const&) = delete;
    std::string const& name() const { return name_; }
 
 private:
