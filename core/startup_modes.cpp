@@ -29,8 +29,9 @@ int install_self(std::string const& installed)
    int result = copy_failed;
    for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
-      std::string const self = own_exe_path();
-      install_outcome const outcome = install_executable(self, installed);
+      // The copy's bytes come from the running file itself: its name may be
+      // gone by now, or name a file that someone else put there.
+      install_outcome const outcome = install_executable("/proc/self/exe", installed);
       if (outcome == install_outcome::target_busy)
          std::fputs("Waiting for the running program to end before installing the update.\n",
                     stderr);
@@ -38,7 +39,7 @@ int install_self(std::string const& installed)
          result = copy_failed;
          continue;
       }
-      if (launch_detached(installed, {"d", self}))
+      if (launch_detached(installed, {"d", own_exe_path()}))
          return hand_over_started;
       result = restart_failed;
    }

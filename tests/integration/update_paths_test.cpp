@@ -1,7 +1,10 @@
 // Which files a hand-over reads and writes when names change under it: a
 // program whose file was replaced while it ran still updates the path it was
-// started from.
+// started from, and the temporary copy installs its own bytes whatever is
+// put under its name meanwhile.
 #include "update_support.hpp"
+
+#include "tests/support/emulator_limits.hpp"
 
 #include <optional>
 
@@ -43,6 +46,17 @@ protected:
    {
       write_file(path, read_file(ZWL_UPDATE_PROBE) + tail);
       ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+   }
+
+   // Which of the test's builds the file holds: the probe's own bytes ("the
+   // probe") or those with one of the tails above.
+   static std::string build_in(std::string const& path)
+   {
+      std::string const probe = read_file(ZWL_UPDATE_PROBE);
+      std::string const bytes = read_file(path);
+      if (bytes.size() < probe.size() || bytes.compare(0, probe.size(), probe) != 0)
+         return "another file of " + std::to_string(bytes.size()) + " bytes";
+      return bytes.size() == probe.size() ? "the probe" : bytes.substr(probe.size());
    }
 
    std::unique_ptr<child_process> start_logged(std::vector<std::string> args)
@@ -108,7 +122,6 @@ protected:
 TEST_F(update_paths_test, a_program_whose_file_was_replaced_updates_the_path_it_started_from)
 {
    place_build(installed, "old build");
-   std::string const served = read_file(ZWL_UPDATE_PROBE);
    update_host host(test_credentials(), ZWL_UPDATE_PROBE, dir / "host.log");
    ::setenv("CURL_CA_BUNDLE", host.certificate().c_str(), 1);
    ::setenv("ZWL_UPDATE_URL", host.description_url("good").c_str(), 1);
@@ -140,6 +153,48 @@ TEST_F(update_paths_test, a_program_whose_file_was_replaced_updates_the_path_it_
    ASSERT_TRUE(restarted);
    EXPECT_EQ(start_args(*restarted), (std::vector<std::string>{installed, "d", temp_copy}));
 
-   EXPECT_EQ(read_file(installed), served) << "the started path holds the new build";
+   EXPECT_EQ(build_in(installed), "the probe") << "the started path holds the served build";
    EXPECT_EQ(marked_removed(fs::path(installed).parent_path()), std::vector<std::string>{});
+}
+
+// The temporary copy's own file is removed while it waits for the old
+// program to end, and another file is put where the kernel's name for the
+// removed file points: the copy installs its own bytes, and the other file
+// stays as it was.
+TEST_F(update_paths_test, the_temporary_copy_installs_its_own_bytes_not_a_file_under_its_old_name)
+{
+   if (!running_executable_refuses_writes())
+      GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so the "
+                                     "temporary copy cannot be made to wait");
+   place_build(installed, "old build");
+   place_build(temp_copy, "");
+   std::string const release = dir / "release";
+   ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
+   auto const old_program = start_logged({installed});
+   ASSERT_TRUE(wait_until([&] {
+      for (auto const& e : probe_events(log))
+         if (e.pid == old_program->pid() && e.name == "result")
+            return true;
+      return false;
+   })) << "the old program did not start; stderr:\n"
+       << read_file(messages);
+
+   auto const copy_program = start_logged({temp_copy, "u", installed});
+   std::string const waiting =
+      "Waiting for the running program to end before installing the update.\n";
+   ASSERT_TRUE(wait_until([&] { return read_file(messages).find(waiting) != std::string::npos; }))
+      << "the temporary copy did not wait for the old program; it said: " << read_file(messages);
+   ASSERT_EQ(::unlink(temp_copy.c_str()), 0);
+   std::string const planted = temp_copy + " (deleted)";
+   place_build(planted, "planted build");
+   write_file(release, "");
+   EXPECT_EQ(old_program->wait_exit(patience), 0);
+   EXPECT_EQ(copy_program->wait_exit(patience), 0);
+   EXPECT_EQ(result_of(copy_program->pid()), "1");
+
+   EXPECT_EQ(build_in(installed), "the probe") << "the installed build is the copy's own";
+   EXPECT_EQ(build_in(planted), "planted build");
+   auto const restarted = started_with("d", "exit");
+   ASSERT_TRUE(restarted);
+   EXPECT_EQ(start_args(*restarted), (std::vector<std::string>{installed, "d", temp_copy}));
 }
