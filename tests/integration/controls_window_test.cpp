@@ -1,6 +1,6 @@
 // The main window of the real program: its place, size, title and first
-// page, and that closing it ends the program with status 0 whatever its
-// threads are doing.
+// page, and that closing it (or another client's destroying it) ends the
+// program with status 0 whatever its threads are doing.
 #include "controls_layout.hpp"
 
 #include <csignal>
@@ -127,6 +127,19 @@ TEST_F(MainWindow, ClosingDuringADownloadRemovesThePartWrittenFile)
 {
    start_stalled_download();
    close_and_expect_status_zero();
+   EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
+}
+
+// Another client destroys the main window (xdotool's windowclose, as a
+// user's script might): the program ends as closing it ends it, with status
+// 0 and without the part-written file of its download.
+TEST_F(MainWindow, DestroyingTheWindowFromAnotherClientEndsTheProgramAsClosingDoes)
+{
+   start_stalled_download();
+   screen_->xdotool({"windowclose", window_});
+   auto status = program_->wait_exit(patience);
+   ASSERT_TRUE(status.has_value()) << "the program kept running without its window";
+   EXPECT_EQ(*status, 0);
    EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
 }
 
