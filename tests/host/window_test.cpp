@@ -120,6 +120,9 @@ TEST(window, title_reaches_window_managers_as_utf8)
    x_connection x;
    for (auto const& c : cases) {
       window win(c.name, 15, {20, 20, 100, 100});
+      // The window is named on the program's connection and only flushed:
+      // the server may not have it yet when another connection asks.
+      XSync(process_display(), False);
       auto wm_name = x.property_of(x_window_of(win), "WM_NAME");
       ASSERT_TRUE(wm_name.has_value()) << c.wm_name;
       EXPECT_EQ(wm_name->type, "STRING");
