@@ -48,6 +48,9 @@ void show_update_failed(el::view_ptr const& view)
 
 int main(int argc, char** argv)
 {
+   // The program's own path, before another instance's update or a package
+   // upgrade can replace the file: an update goes there.
+   remember_own_exe_path();
    // Settings that cannot work end the program before any window or
    // connection. The temporary copy of a hand-over is spared: it connects to
    // nothing, and refusing there would leave the update half done after the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -12,15 +13,48 @@
 
 std::string app_id() { return "Zovik-Wattlane"; }
 
-std::string own_exe_path()
+namespace {
+
+// What the kernel adds to the link's text once the file has no name left.
+constexpr std::string_view unlinked_suffix = " (deleted)";
+
+std::string read_own_exe_path()
 {
    char buffer[4096];
    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
    // A full buffer may hold a cut-off path, which would name another file.
    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer)
       return ".";
-   return std::string(buffer, static_cast<std::size_t>(n));
+   std::string const text(buffer, static_cast<std::size_t>(n));
+   bool const marked = text.size() > unlinked_suffix.size() && text.ends_with(unlinked_suffix);
+   struct stat running, named;
+   if (::stat(text.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+      // Not marked, the text is the file's name (an emulator may show its
+      // own file behind the link, so the file is not compared). Marked, it
+      // is the name only when the file there is the running one.
+      if (!marked || (::stat("/proc/self/exe", &running) == 0 && running.st_dev == named.st_dev &&
+                      running.st_ino == named.st_ino))
+         return text;
+   }
+   // The running file was replaced or removed: its path still names the
+   // installed program when a regular file is there.
+   if (marked) {
+      std::string const path = text.substr(0, text.size() - unlinked_suffix.size());
+      if (::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode))
+         return path;
+   }
+   return ".";
 }
+
+}  // namespace
+
+std::string own_exe_path()
+{
+   static std::string const path = read_own_exe_path();
+   return path;
+}
+
+void remember_own_exe_path() { (void)own_exe_path(); }
 
 std::string temp_dir()
 {

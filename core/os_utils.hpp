@@ -10,8 +10,19 @@
 // File name of the temporary copy inside the temporary directory.
 std::string app_id();
 
-// Path of the running executable, or "." when it cannot be read.
+// Path of the executable this process was started from, as it was when
+// first asked (the program asks at start-up, through remember_own_exe_path).
+// Once the running file is replaced (an update of another instance, a
+// package upgrade) the kernel names it "<path> (deleted)"; that suffix is
+// dropped where the path without it holds a file, so an update goes to the
+// path the user started. "." when there is no such path (the link cannot be
+// read, or its file is gone with nothing left at its name): nothing can be
+// installed there.
 std::string own_exe_path();
+
+// Takes the path above now, before another program can replace the file.
+// Main thread, at start-up.
+void remember_own_exe_path();
 
 // The value of TMPDIR when it is set (even when empty), otherwise "/tmp/".
 std::string temp_dir();

@@ -29,9 +29,10 @@ int install_self(std::string const& installed)
    int result = copy_failed;
    for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
-      std::string const self = own_exe_path();
-      switch (install_executable(self, installed, [&] {
-         return launch_detached(installed, {"d", self});
+      // The copy's bytes come from the running file itself: its name may be
+      // gone by now, or name a file that someone else put there.
+      switch (install_executable("/proc/self/exe", installed, [&] {
+         return launch_detached(installed, {"d", own_exe_path()});
       })) {
          case install_outcome::installed:
          // Another copy of this build installed it and started it: one program

@@ -14,10 +14,11 @@ namespace cycfi::elements {
 
 namespace {
 
-// Keys, buttons, crossing, motion, exposure and focus.
-constexpr long view_event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                 ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                                 PointerMotionMask | ExposureMask | FocusChangeMask;
+// Keys, buttons, crossing, motion, exposure and focus, and the window's own
+// changes (its destruction by another client ends it as a close does).
+constexpr long view_event_mask =
+   KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+   LeaveWindowMask | PointerMotionMask | ExposureMask | FocusChangeMask | StructureNotifyMask;
 
 // The largest size the hints carry. X windows cannot be larger than 16 bits
 // anyway, and the toolkit's unbounded extent (1e30) must reach the window

@@ -2,7 +2,7 @@
 //   1. keys: input-method look-up (or plain look-up without one), text,
 //      key codes and the press / repeat / release bookkeeping
 //   2. pointer: click counting, buttons, motion, crossing
-//   3. focus, exposure and the close request
+//   3. focus, exposure, the close request and the window's destruction
 //   4. the table from event type to handler, and the dispatch
 #include "host/events.hpp"
 #include "host/host_state.hpp"
@@ -225,6 +225,17 @@ bool on_client_message(base_view& view, host_view_record&, XEvent& event)
    return true;
 }
 
+// Another client destroyed the window (a tool such as xdotool's
+// windowclose): the view lets go of it and the close handler runs, as for a
+// close request, so nothing goes on without its window.
+bool on_destroy(base_view& view, host_view_record& record, XEvent& event)
+{
+   if (event.xdestroywindow.window != record.x_window)
+      return false;
+   close_view_window(view, true);
+   return true;
+}
+
 // ---- 4. dispatch ------------------------------------------------------------
 
 constexpr std::array<event_handler, LASTEvent> make_handlers()
@@ -241,6 +252,7 @@ constexpr std::array<event_handler, LASTEvent> make_handlers()
    table[FocusOut] = on_focus_out;
    table[Expose] = on_expose;
    table[ClientMessage] = on_client_message;
+   table[DestroyNotify] = on_destroy;
    return table;
 }
 
@@ -248,7 +260,7 @@ constexpr auto handlers = make_handlers();
 
 }  // namespace
 
-void close_view_window(base_view& view)
+void close_view_window(base_view& view, bool x_window_gone)
 {
    host_view_record* record = view.host();
    if (!record)
@@ -268,8 +280,10 @@ void close_view_window(base_view& view)
       if (on_close)
          on_close();
    }
-   XDestroyWindow(display, x_window);
-   XFlush(display);
+   if (!x_window_gone) {
+      XDestroyWindow(display, x_window);
+      XFlush(display);
+   }
    delete record;
 }
 

@@ -11,8 +11,9 @@ namespace cycfi::elements {
 void dispatch_event(XEvent& event);
 
 // Closes the window of a view in the order the close protocol needs:
-// drawing objects, hover, registry, input context, on_close, X window.
+// drawing objects, hover, registry, input context, on_close, X window (unless
+// `x_window_gone`: another client destroyed it already).
 class base_view;
-void close_view_window(base_view& view);
+void close_view_window(base_view& view, bool x_window_gone = false);
 
 }  // namespace cycfi::elements

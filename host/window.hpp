@@ -21,7 +21,8 @@ public:
    void size(extent const& p);
 
    // Called when the window manager asks to close the window, after its view
-   // was unregistered and before the X window is destroyed.
+   // was unregistered and before the X window is destroyed; also when
+   // another client destroyed the X window.
    std::function<void()> on_close;
 
    host_window_record* host() const { return record_; }

@@ -1,7 +1,8 @@
 // Close requests and view lifetimes: a WM_DELETE_WINDOW message closes only
 // its window, in order (view unregistered, then on_close, then the X window
-// destroyed); a closed view ignores host calls; a view destroyed with its
-// window open leaves the registry.
+// destroyed); a window another client destroys closes the same way; a closed
+// view ignores host calls; a view destroyed with its window open leaves the
+// registry.
 #include <gtest/gtest.h>
 
 #include "host/events.hpp"
@@ -102,6 +103,37 @@ TEST(close, a_delete_request_closes_only_its_window)
    EXPECT_EQ(first.size().x, 0);   // its X window is gone
    close_view_window(first_view);  // a second close does nothing
    EXPECT_EQ(closes.load(), 1);
+}
+
+// Another client destroys the window (as xdotool's windowclose does): it
+// closes as on a close request, and the program asks nothing more of the
+// window that is gone.
+TEST(close, a_window_destroyed_by_another_client_closes_as_on_a_request)
+{
+   app the_app("close");
+   window win("destroyed", 15, {720, 620, 120, 80});
+   recording_view view(win);
+   Window id = x_window_of(win);
+   std::atomic<int> closes{0};
+   win.on_close = [&] { ++closes; };
+
+   XSync(process_display(), False);
+   last_x_error = 0;
+   run_loop_with(the_app, [&] {
+      ASSERT_TRUE(wait_mapped(id));
+      x_connection x;
+      XDestroyWindow(x.get(), id);
+      XSync(x.get(), False);
+      ASSERT_TRUE(wait_until([&] { return closes.load() == 1; }))
+         << "the destroyed window was not closed";
+   });
+
+   XSync(process_display(), False);
+   EXPECT_EQ(last_x_error, 0) << "a request on the window that was gone";
+   EXPECT_EQ(closes.load(), 1);
+   EXPECT_FALSE(view.is_open());
+   EXPECT_EQ(window_registry().count(id), 0u);
+   EXPECT_EQ(win.size().x, 0);
 }
 
 TEST(close, closing_the_hovered_window_clears_the_hover)

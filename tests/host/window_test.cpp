@@ -101,7 +101,7 @@ TEST(window, is_named_and_asks_for_close_requests)
    EXPECT_EQ(attributes.your_event_mask, 0x800D);
    recording_view view(win);
    ASSERT_TRUE(XGetWindowAttributes(process_display(), x_window_of(win), &attributes));
-   EXPECT_EQ(attributes.your_event_mask, 0x20807F);
+   EXPECT_EQ(attributes.your_event_mask, 0x22807F);
 }
 
 TEST(window, title_reaches_window_managers_as_utf8)

@@ -153,7 +153,7 @@ protected:
       if (port == 0 && sim_)
          port = sim_->port();
       auto argv = launcher_;
-      argv.push_back(std::string(ZWL_BUILD_DIR) + "/zovik-watt-lane");
+      argv.push_back(program_file_.string());
       program_ = std::make_unique<child_process>(
          argv, program_env(port), child_process::options::to_file(dir_ / "program.log"));
       window_ = screen_->wait_window(window_title);
@@ -209,6 +209,8 @@ protected:
    // Words in front of the program's path, for a launcher that execs it
    // (such as a shell that lowers a limit first); set before start_program.
    std::vector<std::string> launcher_;
+   // The program file started; a test may start a copy of it instead.
+   fs::path program_file_ = fs::path(ZWL_BUILD_DIR) / "zovik-watt-lane";
    std::unique_ptr<update_host> update_;
 
    // The update check of the program goes to the test's update host, which
@@ -216,7 +218,13 @@ protected:
    void use_update_host(std::string const& which = "good/linuxversion.txt")
    {
       write_file(dir_ / "update-file", "#!/bin/sh\nexit 0\n");
-      update_ = std::make_unique<update_host>(creds(), dir_ / "update-file", dir_ / "update.log");
+      use_update_host_serving(dir_ / "update-file", which);
+   }
+
+   // The same, serving the given file as the update.
+   void use_update_host_serving(fs::path const& served, std::string const& which)
+   {
+      update_ = std::make_unique<update_host>(creds(), served, dir_ / "update.log");
       extra_env_["ZWL_UPDATE_URL"] = update_->url(which);
       extra_env_["CURL_CA_BUNDLE"] = update_->certificate();
       extra_env_["TMPDIR"] = dir_.path().string();

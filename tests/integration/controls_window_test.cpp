@@ -1,6 +1,6 @@
 // The main window of the real program: its place, size, title and first
-// page, and that closing it ends the program with status 0 whatever its
-// threads are doing.
+// page, and that closing it (or another client's destroying it) ends the
+// program with status 0 whatever its threads are doing.
 #include "controls_layout.hpp"
 
 #include <csignal>
@@ -22,6 +22,18 @@ protected:
    {
       use_update_host("file_stall/linuxversion.txt");
       start_program(9);
+      accept_update();
+      ASSERT_TRUE(eventually([&] {
+         std::error_code ec;
+         return fs::file_size(update_file(), ec) > 0 && !ec;
+      })) << "the download did not start writing its file; host log:\n"
+          << read_file(dir_ / "update.log") << "program log:\n"
+          << read_file(dir_ / "program.log");
+   }
+
+   // Answers "OK" to the update question once it shows.
+   void accept_update()
+   {
       spot ok{};
       ASSERT_TRUE(shows([&](image const& img) {
          // The question's "OK" is the blue button on the right.
@@ -35,12 +47,6 @@ protected:
          return false;
       })) << "no update question";
       click(ok);
-      ASSERT_TRUE(eventually([&] {
-         std::error_code ec;
-         return fs::file_size(update_file(), ec) > 0 && !ec;
-      })) << "the download did not start writing its file; host log:\n"
-          << read_file(dir_ / "update.log") << "program log:\n"
-          << read_file(dir_ / "program.log");
    }
 
    int enumerations() const { return int(dongle_->count_starting("enumerate")); }
@@ -128,6 +134,78 @@ TEST_F(MainWindow, ClosingDuringADownloadRemovesThePartWrittenFile)
    start_stalled_download();
    close_and_expect_status_zero();
    EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
+}
+
+// Another client destroys the main window (xdotool's windowclose, as a
+// user's script might): the program ends as closing it ends it, with status
+// 0 and without the part-written file of its download.
+TEST_F(MainWindow, DestroyingTheWindowFromAnotherClientEndsTheProgramAsClosingDoes)
+{
+   start_stalled_download();
+   screen_->xdotool({"windowclose", window_});
+   auto status = program_->wait_exit(patience);
+   ASSERT_TRUE(status.has_value()) << "the program kept running without its window";
+   EXPECT_EQ(*status, 0);
+   EXPECT_FALSE(fs::exists(fs::symlink_status(update_file())));
+}
+
+// The program was started from its file, which was then replaced while it
+// ran (a package upgrade, another instance's update), and the user accepts
+// an update: the update replaces the file at the path the program was
+// started from, which starts again from there, and no file named after the
+// kernel's "<path> (deleted)" is made.
+TEST_F(MainWindow, AnUpdateAfterTheFileWasReplacedGoesToThePathTheProgramStartedFrom)
+{
+   std::string const build = read_file(program_file_);
+   fs::path const folder = dir_ / "installed";
+   fs::create_directories(folder);
+   fs::path const installed = folder / "zovik-watt-lane";
+   auto place = [&](fs::path const& path, std::string const& tail) {
+      write_file(path, build + tail);  // trailing bytes do not stop it from running
+      fs::permissions(path, fs::perms::owner_all);
+   };
+   place(installed, "old build");
+   place(dir_ / "served", "served build");
+   use_update_host_serving(dir_ / "served", "good/linuxversion.txt");
+   program_file_ = installed;
+   start_program(9);
+
+   place(folder / ".upgrade", "upgraded build");
+   fs::rename(folder / ".upgrade", installed);
+   accept_update();
+   auto status = program_->wait_exit(patience);
+   ASSERT_TRUE(status.has_value()) << "the program did not hand over; its log:\n"
+                                   << read_file(dir_ / "program.log");
+   EXPECT_EQ(*status, 0);
+
+   // The copy installs the served build at the started path (a second
+   // after the program ended), and nothing under a "(deleted)" name.
+   auto tail_of_installed = [&] {
+      std::string const text = read_file(installed);
+      return text.starts_with(build) ? text.substr(build.size()) : "another file";
+   };
+   EXPECT_TRUE(eventually([&] { return tail_of_installed() == "served build"; }))
+      << "the started path holds: " << tail_of_installed() << "; log:\n"
+      << read_file(dir_ / "program.log");
+   std::vector<std::string> marked;
+   for (auto const& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().ends_with(" (deleted)"))
+         marked.push_back(entry.path().filename().string());
+   EXPECT_EQ(marked, std::vector<std::string>{});
+
+   // The installed program starts again in a window of its own; closed, it
+   // ends (it is not this test's child: its window going is its end).
+   std::string restarted;
+   ASSERT_TRUE(eventually([&] {
+      auto const ids = screen_->windows_named(window_title);
+      if (!ids.empty())
+         restarted = ids.front();
+      return !restarted.empty();
+   })) << "the updated program did not start; log:\n"
+       << read_file(dir_ / "program.log");
+   screen_->request_close(restarted);
+   EXPECT_TRUE(eventually([&] { return screen_->windows_named(window_title).empty(); }))
+      << "the updated program did not end when its window closed";
 }
 
 // The same for each signal that ends a program: the file is removed, and

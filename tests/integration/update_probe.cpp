@@ -10,6 +10,8 @@
 //   ZWL_PROBE_CHECK     "silent" or "loud": run one check after a normal
 //                       start; removed from the environment before the
 //                       check, so the copies it starts do not check again
+//   ZWL_PROBE_CHECK_WHEN a file: the check waits until the file exists (a
+//                       minute at most)
 //   ZWL_PROBE_ANSWER    answer to the question, "1" (default) or "0"
 //   ZWL_PROBE_LINGER_MS how long a normal start stays alive at its end
 //                       (the application loop of the real program)
@@ -83,6 +85,17 @@ long env_number(char const* name, long fallback)
    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
 }
 
+// Waits until the file named by the variable exists, a minute at most.
+void wait_for_file_named_by(char const* variable)
+{
+   char const* file = std::getenv(variable);
+   if (!file)
+      return;
+   auto const end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+   while (::access(file, F_OK) != 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void install_hooks()
 {
    auto& hooks = update_hooks<probe_view>;
@@ -104,6 +117,9 @@ int main(int argc, char** argv)
    std::string args;
    for (int i = 0; i < argc; ++i)
       args.append(argv[i]).push_back('\0');
+   // As the program does: its own path first (so it is taken once "start"
+   // is in the log).
+   remember_own_exe_path();
    record("start", args);
    // As the program does: the ending signals go to one thread.
    handle_end_signals();
@@ -124,16 +140,13 @@ int main(int argc, char** argv)
    if (char const* check = std::getenv("ZWL_PROBE_CHECK")) {
       bool const silent = std::strcmp(check, "silent") == 0;
       ::unsetenv("ZWL_PROBE_CHECK");
+      wait_for_file_named_by("ZWL_PROBE_CHECK_WHEN");
       record("memory", memory_use());
       std::thread(updatecheck, view, silent).join();
       record("memory", memory_use());
    }
    std::this_thread::sleep_for(std::chrono::milliseconds(env_number("ZWL_PROBE_LINGER_MS", 0)));
-   if (char const* until = std::getenv("ZWL_PROBE_LINGER_UNTIL")) {
-      auto const end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-      while (::access(until, F_OK) != 0 && std::chrono::steady_clock::now() < end)
-         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-   }
+   wait_for_file_named_by("ZWL_PROBE_LINGER_UNTIL");
    record("exit");
    return 0;
 }
