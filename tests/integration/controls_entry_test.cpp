@@ -31,8 +31,8 @@ protected:
          screen_->type(text);
    }
 
-   // The requests that one action sends (waits for `expected`, then a little
-   // longer to see that nothing more comes).
+   // The requests that one action sends (waits for `expected`, then lets a
+   // quiet period pass to see that nothing more comes).
    template <typename Action>
    std::vector<std::string> requests_of(Action&& action, std::size_t expected)
    {
@@ -40,7 +40,8 @@ protected:
       action();
       if (expected > 0)
          sim_->wait_requests(from, expected);
-      std::this_thread::sleep_for(250ms);
+      quiet_period(250ms);
+      sim_->sync();
       return sim_->requests_since(from);
    }
 
@@ -218,10 +219,13 @@ TEST_F(Entry, ALongListOfKnownIdsScrollsInsideTheWindowAndItsLastIdIsPickedAndAp
 
 TEST_F(Entry, TheDropDownWorksEvenWhileTheSerialBoxIsDisabled)
 {
-   sim_->message(0, "00");
+   // The ids come before the page that disables the box: once that page
+   // shows, the drop-down has them (a menu opened before they arrive would
+   // be empty).
+   image all_enabled(shot("all-enabled"));
    sim_->message(11, "116012345678");
-   sim_->sync();
-   std::this_thread::sleep_for(200ms);
+   sim_->message(0, "00");
+   ASSERT_TRUE(shows([&](image const& img) { return !serial_box_enabled(img, all_enabled); }));
    click(known_ids_button);
    ASSERT_TRUE(shows(
       [](image const& img) { return shows_text(img, known_id_item_line(0), "116012345678"); }));
