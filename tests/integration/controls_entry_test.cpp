@@ -11,7 +11,7 @@ namespace {
 
 std::string const roof_select = frame20("01ff0006116012345678");
 
-class Entry : public app_fixture {
+class Entry : public page_fixture {
 protected:
    void SetUp() override
    {
@@ -161,7 +161,8 @@ TEST_F(Entry, APickFromTheKnownIdsIsWrittenIntoTheBoxAndSubmitted)
    sim_->message(11, "116012345678"
                      "280000000001"
                      "10ab00000001");
-   sim_->sync();
+   // A menu opened before the ids arrive stays empty while it is open.
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    click(known_ids_button);
    ASSERT_TRUE(shows([](image const& img) {
       return shows_text(img, known_id_item_line(0), "116012345678") &&
@@ -191,7 +192,7 @@ TEST_F(Entry, ALongListOfKnownIdsScrollsInsideTheWindowAndItsLastIdIsPickedAndAp
    for (int i = 0; i < 60; ++i)
       ids += "1160123456" + std::to_string(i / 10) + std::to_string(i % 10);
    sim_->message(11, ids);
-   sim_->sync();
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    click(known_ids_button);
    // Too long to fit below its button, the menu fills the window's height:
    // its first item at the top of the window.

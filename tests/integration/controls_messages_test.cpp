@@ -9,7 +9,7 @@ using namespace controls_test;
 
 namespace {
 
-class Messages : public app_fixture {
+class Messages : public page_fixture {
 protected:
    void SetUp() override
    {
@@ -31,18 +31,6 @@ protected:
    {
       return shows([](image const& img) { return !blue_at(img, dialog_ok) && page_shown(img); });
    }
-
-   // Waits until the program has taken every message sent before: it takes
-   // them in order, so the busy bar switched on after them, once shown, says
-   // so (and is switched off again).
-   void all_taken()
-   {
-      sim_->message(4, "01");
-      ASSERT_TRUE(shows(busy_shown)) << "the busy bar never showed";
-      sim_->message(4, "00");
-      ASSERT_TRUE(shows([](image const& img) { return !busy_shown(img); }))
-         << "the busy bar never went";
-   }
 };
 
 TEST_F(Messages, EachStatusCodeShowsItsTextOnceAndOthersNothing)
@@ -54,14 +42,14 @@ TEST_F(Messages, EachStatusCodeShowsItsTextOnceAndOthersNothing)
       ASSERT_TRUE(status_shown(code)) << "code " << code;
       // A second status while the first is open is dropped, not queued.
       sim_->message(2, "00010000");
-      all_taken();
+      ASSERT_NO_FATAL_FAILURE(all_taken());
       click(dialog_ok);
       ASSERT_TRUE(no_dialog()) << "code " << code;
    }
    // Codes above 7 show nothing and leave the way open for the next one.
    sim_->message(2, "00080000");
    sim_->message(2, "ffff0000");
-   all_taken();
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    EXPECT_TRUE(no_dialog());
    sim_->message(2, "00050000");
    EXPECT_TRUE(status_shown(5));
