@@ -336,8 +336,9 @@ def demo_serial(conn, payload):
     if not payload:
         return [DEMO_ACCEPTED]
     conn.dongle_serial = payload.decode("ascii", "replace")
-    return [app_frame(0, b"\x1f"),
-            app_frame(11, bytes.fromhex("280000000001" "200000000002"))]
+    # The known ids come first: once the page shows, its drop-down has them.
+    return [app_frame(11, bytes.fromhex("280000000001" "200000000002")),
+            app_frame(0, b"\x1f")]
 
 
 # Each entry takes the connection and the request's payload and returns the
@@ -462,6 +463,9 @@ class Server:
 
     def accept(self):
         sock, _ = self.listener.accept()
+        # Every frame leaves at once: without this, the second frame of a
+        # reply waits for the client's delayed acknowledgement (about 40 ms).
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.count += 1
         conn = Connection(self, self.count, sock, self.contexts[self.identity], self.next_cut)
         self.next_cut = None

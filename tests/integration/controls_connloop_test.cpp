@@ -31,7 +31,7 @@ TEST_F(ConnectionLoop, OkToThePermissionQuestionOpensThePermissionsPageAndItAsks
    ASSERT_TRUE(question_shown());
    // The loop waits for the answer: no further attempt while it is open.
    int refused = log_count("open-refused");
-   std::this_thread::sleep_for(1200ms);
+   quiet_period(1200ms);
    EXPECT_EQ(log_count("open-refused"), refused);
 
    click(question_ok);
@@ -66,7 +66,7 @@ TEST_F(ConnectionLoop, AnUnreachableServerIsReportedAndTheNextPassWaitsForOk)
              shows_text(img, dialog_text_line, "Error connecting to the server!");
    }));
    int opens = log_count("open");
-   std::this_thread::sleep_for(1200ms);
+   quiet_period(1200ms);
    EXPECT_EQ(log_count("open"), opens) << "a new pass started before OK";
    click(dialog_ok);
    // The pass opens the dongle twice: a reading and a writing handle.

@@ -31,7 +31,8 @@ TEST_F(Demo, ThePageComesUpAndSearchAndKnownIdsOfferInverters)
    // Reported, not judged: how fast depends on the machine's load.
    std::printf("program start to control page: %.2f s\n", seconds);
 
-   // The demo sends its known ids with the page.
+   // The demo sends its known ids before the page: once the page shows,
+   // the drop-down offers them.
    click(known_ids_button);
    ASSERT_TRUE(shows(
       [](image const& img) { return shows_text(img, known_id_item_line(1), "200000000002"); }));

@@ -11,7 +11,7 @@ namespace {
 
 std::string const roof_select = frame20("01ff0006116012345678");
 
-class Entry : public app_fixture {
+class Entry : public page_fixture {
 protected:
    void SetUp() override
    {
@@ -31,8 +31,8 @@ protected:
          screen_->type(text);
    }
 
-   // The requests that one action sends (waits for `expected`, then a little
-   // longer to see that nothing more comes).
+   // The requests that one action sends (waits for `expected`, then lets a
+   // quiet period pass to see that nothing more comes).
    template <typename Action>
    std::vector<std::string> requests_of(Action&& action, std::size_t expected)
    {
@@ -40,7 +40,8 @@ protected:
       action();
       if (expected > 0)
          sim_->wait_requests(from, expected);
-      std::this_thread::sleep_for(250ms);
+      quiet_period(250ms);
+      sim_->sync();
       return sim_->requests_since(from);
    }
 
@@ -160,7 +161,8 @@ TEST_F(Entry, APickFromTheKnownIdsIsWrittenIntoTheBoxAndSubmitted)
    sim_->message(11, "116012345678"
                      "280000000001"
                      "10ab00000001");
-   sim_->sync();
+   // A menu opened before the ids arrive stays empty while it is open.
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    click(known_ids_button);
    ASSERT_TRUE(shows([](image const& img) {
       return shows_text(img, known_id_item_line(0), "116012345678") &&
@@ -190,7 +192,7 @@ TEST_F(Entry, ALongListOfKnownIdsScrollsInsideTheWindowAndItsLastIdIsPickedAndAp
    for (int i = 0; i < 60; ++i)
       ids += "1160123456" + std::to_string(i / 10) + std::to_string(i % 10);
    sim_->message(11, ids);
-   sim_->sync();
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    click(known_ids_button);
    // Too long to fit below its button, the menu fills the window's height:
    // its first item at the top of the window.
@@ -218,10 +220,13 @@ TEST_F(Entry, ALongListOfKnownIdsScrollsInsideTheWindowAndItsLastIdIsPickedAndAp
 
 TEST_F(Entry, TheDropDownWorksEvenWhileTheSerialBoxIsDisabled)
 {
-   sim_->message(0, "00");
+   // The ids come before the page that disables the box: once that page
+   // shows, the drop-down has them (a menu opened before they arrive would
+   // be empty).
+   image all_enabled(shot("all-enabled"));
    sim_->message(11, "116012345678");
-   sim_->sync();
-   std::this_thread::sleep_for(200ms);
+   sim_->message(0, "00");
+   ASSERT_TRUE(shows([&](image const& img) { return !serial_box_enabled(img, all_enabled); }));
    click(known_ids_button);
    ASSERT_TRUE(shows(
       [](image const& img) { return shows_text(img, known_id_item_line(0), "116012345678"); }));

@@ -201,4 +201,22 @@ inline bool blue_at(image const& img, spot s)
    return p.b > p.r + 60;
 }
 
+// The main window's fixture for tests that need to know that the program has
+// taken what the simulator sent: the bytes may still be on their way when
+// the simulator has written them.
+class page_fixture : public app_fixture {
+protected:
+   // Waits until the program has taken every message sent before: it takes
+   // them in order, so the busy bar switched on after them, once shown, says
+   // so (and is switched off again).
+   void all_taken()
+   {
+      sim_->message(4, "01");
+      ASSERT_TRUE(shows(busy_shown)) << "the busy bar never showed";
+      sim_->message(4, "00");
+      ASSERT_TRUE(shows([](image const& img) { return !busy_shown(img); }))
+         << "the busy bar never went";
+   }
+};
+
 }  // namespace controls_test

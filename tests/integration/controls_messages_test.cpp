@@ -9,7 +9,7 @@ using namespace controls_test;
 
 namespace {
 
-class Messages : public app_fixture {
+class Messages : public page_fixture {
 protected:
    void SetUp() override
    {
@@ -42,16 +42,14 @@ TEST_F(Messages, EachStatusCodeShowsItsTextOnceAndOthersNothing)
       ASSERT_TRUE(status_shown(code)) << "code " << code;
       // A second status while the first is open is dropped, not queued.
       sim_->message(2, "00010000");
-      sim_->sync();
-      std::this_thread::sleep_for(150ms);
+      ASSERT_NO_FATAL_FAILURE(all_taken());
       click(dialog_ok);
       ASSERT_TRUE(no_dialog()) << "code " << code;
    }
    // Codes above 7 show nothing and leave the way open for the next one.
    sim_->message(2, "00080000");
    sim_->message(2, "ffff0000");
-   sim_->sync();
-   std::this_thread::sleep_for(300ms);
+   ASSERT_NO_FATAL_FAILURE(all_taken());
    EXPECT_TRUE(no_dialog());
    sim_->message(2, "00050000");
    EXPECT_TRUE(status_shown(5));
@@ -73,11 +71,14 @@ TEST_F(Messages, TheBusyBarFollowsMessage4AndSurvivesARebuild)
    EXPECT_FALSE(busy_shown(image(shot("idle"))));
    sim_->message(4, "01");
    ASSERT_TRUE(shows(busy_shown));
+   image all_enabled(shot("busy"));
    sim_->message(4, "01");  // already busy: nothing changes
    sim_->message(0, "01");
-   sim_->sync();
-   std::this_thread::sleep_for(200ms);
-   EXPECT_TRUE(shows(busy_shown));
+   // The rebuilt page shows "Search" disabled, and the bar still on it.
+   ASSERT_TRUE(shows([&](image const& img) {
+      return page_shown(img) && !looks_enabled(img, all_enabled, page_controls[1].at);
+   }));
+   EXPECT_TRUE(busy_shown(image(shot("rebuilt"))));
    sim_->message(4, "02");  // anything but 1 stops it
    EXPECT_TRUE(shows([](image const& img) { return !busy_shown(img); }));
 }
@@ -94,7 +95,8 @@ TEST_F(Messages, AServerUrlReachesTheOpenerAsOneArgumentAndStartsNothingElse)
       sim_->message(7, to_hex(refused));
    sim_->message(7, to_hex(url));
    ASSERT_TRUE(eventually([&] { return !recorder_->calls().empty(); }));
-   std::this_thread::sleep_for(300ms);
+   // The refused ones, taken before, open nothing, now or a moment later.
+   quiet_period(300ms);
    auto calls = recorder_->calls();
    ASSERT_EQ(calls.size(), 1u);
    EXPECT_EQ(calls[0], std::vector<std::string>{url});
@@ -148,20 +150,21 @@ TEST_F(MessagesWithUpdate, APageThatArrivesWhileAQuestionIsOpenWaitsForTheAnswer
    sim_->message(0, "10");
    sim_->message(0, "1f");
    sim_->sync();
-   std::this_thread::sleep_for(400ms);
+   quiet_period(400ms);
    image during(shot("question-open"));
    EXPECT_TRUE(question_up(during)) << "a page replaced the open question";
 
    click(question_cancel_button(during));
    // One rebuild, with the newest flags: everything enabled.
-   ASSERT_TRUE(shows([](image const& img) { return !question_up(img) && page_shown(img); }));
-   std::this_thread::sleep_for(200ms);
-   image after_answer(shot("after-answer"));
-   for (auto const& c : page_controls) {
-      if (c.mask == 0x10 || c.mask == 0x08) {
-         EXPECT_GT(patch_brightness(after_answer, c.at), 90.0) << c.name << " not enabled";
-      }
-   }
+   auto newest_flags = [](image const& img) {
+      if (question_up(img) || !page_shown(img))
+         return false;
+      for (auto const& c : page_controls)
+         if ((c.mask == 0x10 || c.mask == 0x08) && patch_brightness(img, c.at) <= 90.0)
+            return false;
+      return true;
+   };
+   EXPECT_TRUE(shows(newest_flags)) << "the page never showed the newest flags' controls enabled";
 }
 
 }  // namespace

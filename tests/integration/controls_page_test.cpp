@@ -84,7 +84,8 @@ TEST_F(ControlPage, EveryButtonSendsItsFrameAtOnceAndOnlyOnce)
       latencies.push_back(duration<double, std::milli>(t1 - t0).count());
       xdotool_times.push_back(duration<double, std::milli>(t_click - t0).count());
       // A button sends once per click: nothing follows.
-      std::this_thread::sleep_for(30ms);
+      quiet_period(30ms);
+      sim_->sync();
       EXPECT_EQ(sim_->requests_since(from).size(), 1u) << c.name;
    }
    // The same once more with the release sent straight to the window, so
@@ -144,7 +145,9 @@ TEST_F(ControlPage, DisabledButtonsSendNothingWhileEnterInAPercentageBoxStillSen
    click(active_percent_box);
    screen_->key("Return");
    auto got = sim_->wait_requests(from, 1);
-   std::this_thread::sleep_for(200ms);
+   // Nothing more comes of the clicks on the disabled buttons.
+   quiet_period(200ms);
+   sim_->sync();
    got = sim_->requests_since(from);
    ASSERT_EQ(got.size(), 1u);
    EXPECT_EQ(got[0], frame20("010d000203e8"));

@@ -29,6 +29,7 @@ protected:
       ASSERT_TRUE(shows(page_shown));
    }
 
+   // The requests that one action sends: waits for `expected` ...
    template <typename Action>
    std::vector<std::string> requests_of(Action&& action, std::size_t expected)
    {
@@ -36,7 +37,9 @@ protected:
       action();
       if (expected > 0)
          sim_->wait_requests(from, expected);
-      std::this_thread::sleep_for(250ms);
+      // ... and nothing more.
+      quiet_period(250ms);
+      sim_->sync();
       return sim_->requests_since(from);
    }
 
@@ -64,7 +67,8 @@ TEST_F(Selector, SearchingRowCannotBeSelectedAndOkOnlyStopsTheSearch)
    sim_->message(12);
    ASSERT_TRUE(rows_show({"Searching..."}));
    click(selector_row(0));
-   std::this_thread::sleep_for(150ms);
+   // The click selects nothing, now or a moment later.
+   quiet_period(150ms);
    EXPECT_FALSE(row_selected(image(shot("placeholder")), 0));
    auto sent = requests_of([&] { click(selector_ok); }, 1);
    EXPECT_EQ(sent, std::vector<std::string>{stop_search});
@@ -159,7 +163,9 @@ TEST_F(Selector, ASessionEndInTheMiddleClearsTheSessionStateAndNothingBreaks)
    // The serial-number box is empty, the known ids are gone ...
    EXPECT_TRUE(shows([](image const& img) { return ink_width(img, serial_box_text) == 0; }));
    click(known_ids_button);
-   std::this_thread::sleep_for(300ms);
+   // An empty menu shows nothing to wait for: a quiet period lets it open,
+   // and no id may show in it.
+   quiet_period(300ms);
    EXPECT_EQ(ink_width(image(shot("empty-menu")), known_id_item_line(0)), 0);
    screen_->key("Escape");
    // ... and so are the selector's entries.

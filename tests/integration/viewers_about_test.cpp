@@ -69,7 +69,7 @@ TEST_F(AboutBox, opens_sends_nothing_scrolls_to_its_end_and_reopens_at_the_top)
    }));
    screen_->type("abc");
    screen_->key("BackSpace");
-   std::this_thread::sleep_for(300ms);
+   quiet_period(300ms);
    EXPECT_EQ(licence_pixels("typed"), end);
 
    // "OK" closes it; opened again it starts at the top.

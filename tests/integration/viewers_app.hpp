@@ -92,10 +92,11 @@ protected:
    // Requests the simulator received since `from`, as raw hex.
    std::vector<std::string> requests(std::size_t from) { return sim_->requests_since(from); }
 
-   // Waits a moment and says whether any request arrived since `from`.
+   // Lets a quiet period pass and says whether any request arrived since
+   // `from`.
    bool nothing_sent_since(std::size_t from, std::chrono::milliseconds wait = 700ms)
    {
-      std::this_thread::sleep_for(wait);
+      quiet_period(wait);
       sim_->sync();
       return requests(from).empty();
    }

@@ -65,3 +65,24 @@ void wait_for(std::string const& what, Condition&& condition,
 inline void quiet_period(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 }  // namespace test_support
+
+namespace test_support {
+
+// Waits for the condition; when it does not hold in time, throws a
+// wait_timeout that names what was awaited and what `seen()`, asked once the
+// time is up, says there was instead.
+template <typename Condition, typename Seen>
+void wait_for_state(std::string const& what, Condition&& condition, Seen&& seen,
+                    std::chrono::milliseconds timeout = patience,
+                    std::chrono::milliseconds step = 5ms)
+{
+   if (!wait_until(condition, timeout, step))
+      throw wait_timeout("timed out after " + std::to_string(timeout.count()) + " ms waiting for " +
+                         what + "; instead: " + seen());
+}
+
+// A quiet period: nothing is awaited; the test lets this much time pass to
+// see that nothing happens in it (no request sent, no window opened).
+inline void quiet_period(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+
+}  // namespace test_support

@@ -336,8 +336,10 @@ private_display::private_display()
    if (pipe2(fds, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe failed");
    process_ = std::make_unique<child_process>(
+      // Without key repeat (-r): on a loaded machine xdotool may send a key's
+      // release later than the repeat delay, and the key would be typed again.
       std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                               "1280x1024x24", "-nolisten", "tcp", "-noreset", "-r"},
       current_environment(), child_process::options::keeping({fds[1]}));
    close(fds[1]);
    // Xvfb writes the display number once it accepts clients.
