@@ -64,10 +64,6 @@ void wait_for(std::string const& what, Condition&& condition,
 // waited for with wait_for.
 inline void quiet_period(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
-}  // namespace test_support
-
-namespace test_support {
-
 // Waits for the condition; when it does not hold in time, throws a
 // wait_timeout that names what was awaited and what `seen()`, asked once the
 // time is up, says there was instead.
@@ -80,9 +76,5 @@ void wait_for_state(std::string const& what, Condition&& condition, Seen&& seen,
       throw wait_timeout("timed out after " + std::to_string(timeout.count()) + " ms waiting for " +
                          what + "; instead: " + seen());
 }
-
-// A quiet period: nothing is awaited; the test lets this much time pass to
-// see that nothing happens in it (no request sent, no window opened).
-inline void quiet_period(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 }  // namespace test_support
