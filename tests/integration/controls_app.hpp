@@ -91,7 +91,7 @@ protected:
       if (::testing::Test::HasFailure() && program_ && !window_.empty()) {
          // Leave a picture of what the program showed when the test failed.
          try {
-            auto file = fs::temp_directory_path() / ("controls-failure-" + test_name() + ".png");
+            auto file = failure_pictures() / ("controls-failure-" + test_name() + ".png");
             screen_->screenshot(window_).save_png(file);
             std::fprintf(stderr, "screenshot of the failure: %s\n", file.c_str());
          } catch (...) {}

@@ -163,7 +163,8 @@ protected:
    {
       ASSERT_TRUE(server_->wait_count(
          [&](server_event const& e) { return e.event == "frame" && e.conn == conn; }, 2))
-         << "connection " << conn << " did not identify itself";
+         << "connection " << conn << " did not identify itself"
+         << server_->connections_seen(0);
    }
 
    std::string serial() const { return "SIM0001234"; }

@@ -68,7 +68,7 @@ protected:
             for (auto const& id : screen_->windows_named(title)) {
                try {
                   auto file =
-                     fs::temp_directory_path() / ("viewers-failure-" + name + "-" + id + ".png");
+                     failure_pictures() / ("viewers-failure-" + name + "-" + id + ".png");
                   screen_->screenshot(id).save_png(file);
                   std::fprintf(stderr, "screenshot of %s: %s\n", title.c_str(), file.c_str());
                } catch (...) {}

@@ -53,4 +53,16 @@ std::vector<pid_t> children_of(pid_t parent);
 // The arguments a process was started with.
 std::vector<std::string> command_line(pid_t pid);
 
+#ifdef ZWL_BUILD_DIR
+// Where a failed test leaves its screenshots: the build tree, not /tmp, so
+// that a run leaves nothing behind outside it.
+inline fs::path failure_pictures()
+{
+   fs::path dir = fs::path(ZWL_BUILD_DIR) / "test-failures";
+   std::error_code ignored;  // a folder that cannot be made fails the save, which says so
+   fs::create_directories(dir, ignored);
+   return dir;
+}
+#endif
+
 }  // namespace test_support
