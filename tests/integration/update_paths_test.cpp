@@ -131,13 +131,9 @@ TEST_F(update_paths_test, a_program_whose_file_was_replaced_updates_the_path_it_
    ::setenv("ZWL_PROBE_CHECK_WHEN", go.c_str(), 1);
 
    auto const old_program = start_logged({installed});
-   ASSERT_TRUE(wait_until([&] {
-      for (auto const& e : probe_events(log))
-         if (e.pid == old_program->pid() && e.name == "result")
-            return true;
-      return false;
-   })) << "the old program did not start; stderr:\n"
-       << read_file(messages);
+   ASSERT_TRUE(wait_until([&] { return result_of(old_program->pid()) != "(none)"; }))
+      << "the old program did not start; stderr:\n"
+      << read_file(messages);
    // Replaced by a rename while it runs: its link now reads "... (deleted)".
    std::string const upgrade = dir / "installed dir/.upgrade";
    place_build(upgrade, "upgraded build");
@@ -171,13 +167,9 @@ TEST_F(update_paths_test, the_temporary_copy_installs_its_own_bytes_not_a_file_u
    std::string const release = dir / "release";
    ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
    auto const old_program = start_logged({installed});
-   ASSERT_TRUE(wait_until([&] {
-      for (auto const& e : probe_events(log))
-         if (e.pid == old_program->pid() && e.name == "result")
-            return true;
-      return false;
-   })) << "the old program did not start; stderr:\n"
-       << read_file(messages);
+   ASSERT_TRUE(wait_until([&] { return result_of(old_program->pid()) != "(none)"; }))
+      << "the old program did not start; stderr:\n"
+      << read_file(messages);
 
    auto const copy_program = start_logged({temp_copy, "u", installed});
    std::string const waiting =
