@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,13 +124,13 @@ bool same_contents(int a, int b)
    struct stat sa, sb;
    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
       return false;
-   static std::size_t const chunk = 64 * 1024;
-   static thread_local char left[chunk], right[chunk];
+   std::size_t const chunk = 64 * 1024;
+   std::vector<char> left(chunk), right(chunk);
    for (off_t at = 0; at < sa.st_size;) {
       std::size_t const n =
          static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(chunk), sa.st_size - at));
-      if (!read_whole(a, left, n, at) || !read_whole(b, right, n, at) ||
-          std::memcmp(left, right, n) != 0)
+      if (!read_whole(a, left.data(), n, at) || !read_whole(b, right.data(), n, at) ||
+          std::memcmp(left.data(), right.data(), n) != 0)
          return false;
       at += static_cast<off_t>(n);
    }
