@@ -208,8 +208,7 @@ TEST_F(update_handover_test, two_copies_handing_over_to_one_path_leave_one_progr
    std::string const installed = dir / "installed dir/zovik watt lane";
    fs::create_directories(fs::path(installed).parent_path());
    std::string const served = read_file(ZWL_UPDATE_PROBE);
-   write_file(installed, served + "old build");
-   ASSERT_EQ(::chmod(installed.c_str(), 0755), 0);
+   place_build(installed, "old build");
    fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
    // The restarted program runs on while the other copy could still try.
    ::setenv("ZWL_PROBE_LINGER_MS", "1500", 1);

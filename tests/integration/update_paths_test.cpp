@@ -40,14 +40,6 @@ protected:
          ::unsetenv(name);
    }
 
-   // The update probe's bytes with `tail` after them (which does not stop
-   // it from running), executable, at `path`.
-   static void place_build(std::string const& path, std::string const& tail)
-   {
-      write_file(path, read_file(ZWL_UPDATE_PROBE) + tail);
-      ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
-   }
-
    // Which of the test's builds the file holds: the probe's own bytes ("the
    // probe") or those with one of the tails above.
    static std::string build_in(std::string const& path)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace update_test {
@@ -38,6 +39,14 @@ inline long long monotonic_ms()
 }
 
 // Starts a program of the test (no shell; the parent-death signal set).
+// The update probe's bytes with `tail` after them (which does not stop it
+// from running), executable, at `path`.
+inline void place_build(std::string const& path, std::string const& tail)
+{
+   write_file(path, read_file(ZWL_UPDATE_PROBE) + tail);
+   ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+}
+
 inline std::unique_ptr<child_process> start(std::vector<std::string> args)
 {
    return std::make_unique<child_process>(std::move(args), current_environment(),
