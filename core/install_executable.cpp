@@ -211,9 +211,11 @@ bool copy_contents(int from, int to)
 // set when only an overwrite in place can do: the directory cannot be
 // written, or the installed file belongs to an owner or group that a new
 // file of ours cannot be given. `busy` is set when the old program was
-// found running from the target just before the rename.
+// found running from the target just before the rename. `new_lock` takes
+// the new file's lock, taken before the rename: a hand-over that opens the
+// path once the new file is there waits for it as for the old one's.
 bool replace_beside(int in, std::string const& target, struct stat const& old_file,
-                    bool& in_place_only, bool& busy)
+                    bool& in_place_only, bool& busy, descriptor& new_lock)
 {
    std::filesystem::path const path(target);
    std::string const dir = path.has_parent_path() ? path.parent_path().string() : ".";
@@ -224,6 +226,14 @@ bool replace_beside(int in, std::string const& target, struct stat const& old_fi
    descriptor out(::mkostemp(beside.data(), O_CLOEXEC));
    if (!out.valid()) {
       in_place_only = errno == EACCES || errno == EPERM || errno == EROFS;
+      return false;
+   }
+   // Nobody else knows the file yet: the lock is free. Its duplicate keeps
+   // it once `out` is closed.
+   new_lock.reset(::flock(out.get(), LOCK_EX) == 0 ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0) : -1);
+   if (!new_lock.valid()) {
+      out.reset();
+      (void)::unlink(beside.c_str());
       return false;
    }
    // The installed file keeps its owner and group, as an overwrite would.
@@ -323,11 +333,12 @@ install_outcome overwrite_in_place(int in, std::string const& target)
 
 // Puts the new build at the installed path by one road or the other, with
 // every signal that can be held kept back meanwhile.
-install_outcome put_in_place(int in, std::string const& installed, struct stat const& old_file)
+install_outcome put_in_place(int in, std::string const& installed, struct stat const& old_file,
+                             descriptor& new_lock)
 {
    end_signals_hold const hold;
    bool in_place_only = false, busy = false;
-   if (replace_beside(in, installed, old_file, in_place_only, busy))
+   if (replace_beside(in, installed, old_file, in_place_only, busy, new_lock))
       return install_outcome::installed;
    if (busy)
       return install_outcome::target_busy;
@@ -365,13 +376,14 @@ install_outcome install_executable(std::string const& source, std::string const&
    // The file holds this build but nothing runs it (this copy's earlier start
    // failed, or the update was the installed build itself): only the start
    // is left to do.
+   descriptor new_lock;
    if (!same_contents(in.get(), lock.get())) {
-      install_outcome const put = put_in_place(in.get(), installed, old_file);
+      install_outcome const put = put_in_place(in.get(), installed, old_file, new_lock);
       if (put != install_outcome::installed)
          return put;
    }
-   // Started while the lock is held: a hand-over that waits for the lock
-   // finds the new program running from the file.
+   // Started while the locks are held: a hand-over that waits for one finds
+   // the new program running from the file.
    if (start && !start())
       return install_outcome::start_failed;
    return install_outcome::installed;
