@@ -34,6 +34,13 @@ public:
    descriptor& operator=(descriptor const&) = delete;
    int get() const { return fd_; }
    bool valid() const { return fd_ >= 0; }
+   // Gives the descriptor up without closing it.
+   int release()
+   {
+      int const fd = fd_;
+      fd_ = -1;
+      return fd;
+   }
    void reset(int fd = -1)
    {
       if (fd_ >= 0)
@@ -66,26 +73,68 @@ bool same_file(struct stat const& a, struct stat const& b)
    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether flock's error says that the file system cannot lock at all (NFS
+// emulates flock with byte-range locks and refuses an exclusive one on a
+// descriptor opened for reading), rather than that someone holds the lock.
+bool locks_unsupported(int error)
+{
+   return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// Takes the lock of an open file without waiting: 0, or flock's error.
+int try_lock(int fd)
+{
+   while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      if (errno != EINTR)
+         return errno;
+   return 0;
+}
+
+// The installed file, open for reading, and whether its lock is ours.
+struct installed_lock {
+   descriptor fd;
+   install_outcome state = install_outcome::failed;  // installed: go on; or why not
+};
+
 // Opens the installed file for reading and takes its lock, which every
 // hand-over to it holds until it is done: so one copy at a time checks,
-// writes and renames. A copy that waited for the lock while another renamed
-// a new file over the path locks the new file instead. The descriptor is
-// invalid when the file is missing or cannot be read.
-descriptor lock_installed(std::string const& installed)
+// writes and renames. A lock that is taken already (by another hand-over,
+// or by anyone who can read the file) makes this attempt busy: nobody can
+// hold an update back for longer than its attempts. Where the file system
+// cannot lock, the attempt goes on without the lock. `state` is `failed`
+// when the file is missing or cannot be read.
+installed_lock lock_installed(std::string const& installed)
 {
-   for (;;) {
-      descriptor fd(::open(installed.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-      if (!fd.valid())
-         return fd;
-      while (::flock(fd.get(), LOCK_EX) != 0)
-         if (errno != EINTR)
-            return descriptor();
+   installed_lock out;
+   // A few rounds at most: each one means that another hand-over renamed a
+   // new file over the path between our open and our lock.
+   for (int round = 0; round < 3; ++round) {
+      out.fd.reset(::open(installed.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!out.fd.valid()) {
+         out.state = install_outcome::failed;
+         return out;
+      }
+      int const error = try_lock(out.fd.get());
+      if (error == EWOULDBLOCK) {
+         out.state = install_outcome::target_busy;
+         return out;
+      }
+      if (error != 0 && !locks_unsupported(error)) {
+         out.state = install_outcome::failed;
+         return out;
+      }
       struct stat locked, now;
-      if (::fstat(fd.get(), &locked) != 0)
-         return descriptor();
-      if (::stat(installed.c_str(), &now) == 0 && same_file(locked, now))
-         return fd;
+      if (::fstat(out.fd.get(), &locked) != 0) {
+         out.state = install_outcome::failed;
+         return out;
+      }
+      if (error != 0 || (::stat(installed.c_str(), &now) == 0 && same_file(locked, now))) {
+         out.state = install_outcome::installed;
+         return out;
+      }
    }
+   out.state = install_outcome::target_busy;
+   return out;
 }
 
 // Whether the old program has let go of the installed file. A file that
@@ -206,6 +255,50 @@ bool copy_contents(int from, int to)
    }
 }
 
+// Whether the file system holds `size` bytes for the open file `fd` before
+// a byte of it changes (the file's length stays). A file system that cannot
+// reserve space ahead cannot promise it: the copy's bytes may reach blocks
+// the old file never had (a hole, or the end of its last block), and a full
+// disk would stop the copy half-way.
+bool reserve(int fd, off_t size)
+{
+   if (size == 0)
+      return true;
+   int error;
+   do
+      error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? 0 : errno;
+   while (error == EINTR);
+   return error == 0;
+}
+
+// Whether the file-size limit lets a file grow to `size` bytes (beyond it a
+// write fails part-way and SIGXFSZ is raised).
+bool size_allowed(off_t size)
+{
+   struct rlimit limit;
+   return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+          static_cast<std::uintmax_t>(size) <= static_cast<std::uintmax_t>(limit.rlim_cur);
+}
+
+// Opens the file that `out` is open on for reading only and takes its lock:
+// the lock must not keep a descriptor open for writing, which would stop
+// the new program from starting (ETXTBSY). Nobody else knows the file yet,
+// so the lock is free; where the file system cannot lock, the descriptor
+// is left invalid and the hand-over goes on without it. False when the file
+// cannot be opened again.
+bool lock_new_file(int out, std::string const& path, descriptor& lock)
+{
+   descriptor reader(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+   struct stat written, opened;
+   if (!reader.valid() || ::fstat(out, &written) != 0 || ::fstat(reader.get(), &opened) != 0 ||
+       !same_file(written, opened))
+      return false;
+   int const error = try_lock(reader.get());
+   if (error == 0)
+      lock.reset(reader.release());
+   return error == 0 || locks_unsupported(error);
+}
+
 // Writes the new file beside the target and renames it over the target.
 // False, with nothing left beside, when any step fails; `in_place_only` is
 // set when only an overwrite in place can do: the directory cannot be
@@ -222,16 +315,19 @@ bool replace_beside(int in, std::string const& target, struct stat const& old_fi
    std::string const name = path.filename().string();
    remove_leftovers(dir, name, old_file.st_uid);
 
+   // Past the file-size limit a write would fail part-way and raise
+   // SIGXFSZ, which ends the program: refused before a file is made.
+   struct stat source;
+   if (::fstat(in, &source) != 0 || !size_allowed(source.st_size))
+      return false;
+
    std::string beside = dir + "/." + name + beside_marker + "XXXXXX";
    descriptor out(::mkostemp(beside.data(), O_CLOEXEC));
    if (!out.valid()) {
       in_place_only = errno == EACCES || errno == EPERM || errno == EROFS;
       return false;
    }
-   // Nobody else knows the file yet: the lock is free. Its duplicate keeps
-   // it once `out` is closed.
-   new_lock.reset(::flock(out.get(), LOCK_EX) == 0 ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0) : -1);
-   if (!new_lock.valid()) {
+   if (!lock_new_file(out.get(), beside, new_lock)) {
       out.reset();
       (void)::unlink(beside.c_str());
       return false;
@@ -273,39 +369,10 @@ bool replace_beside(int in, std::string const& target, struct stat const& old_fi
    return true;
 }
 
-// Whether the file system holds `size` bytes for the open file `fd` before
-// a byte of it changes. Reserved where the file system can reserve (the
-// file's length stays); where it cannot, only a new build that fits in the
-// blocks the file already has is taken.
-bool reserve(int fd, off_t size, struct stat const& old_file)
-{
-   if (size == 0)
-      return true;
-   int error;
-   do
-      error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? 0 : errno;
-   while (error == EINTR);
-   if (error == 0)
-      return true;
-   if (error != EOPNOTSUPP && error != ENOSYS)
-      return false;
-   return static_cast<std::uintmax_t>(old_file.st_blocks) * 512 >=
-          static_cast<std::uintmax_t>(size);
-}
-
-// Whether the file-size limit lets a file grow to `size` bytes (beyond it a
-// write fails part-way and SIGXFSZ is raised).
-bool size_allowed(off_t size)
-{
-   struct rlimit limit;
-   return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-          static_cast<std::uintmax_t>(size) <= static_cast<std::uintmax_t>(limit.rlim_cur);
-}
-
 // Overwrites the installed file in place with the contents of `in`. Nothing
 // changes unless the file is ours to write and to give its mode (or we are
-// root), the file-size limit allows the new length and the space for it is
-// reserved; then the new bytes are written over the old ones without
+// root), the file-size limit allows the new length and the file system has
+// reserved the space for it; then the new bytes are written over the old ones without
 // truncating first, the file is cut to the new length, given its mode and
 // flushed. The caller holds the signals: nothing but SIGKILL or a power cut
 // can stop it between the first byte and the last.
@@ -322,7 +389,7 @@ install_outcome overwrite_in_place(int in, std::string const& target)
    // owner and root may, and another owner's file is left as it is.
    if (::fchmod(out.get(), old_file.st_mode & 07777) != 0)
       return install_outcome::failed;
-   if (!size_allowed(source.st_size) || !reserve(out.get(), source.st_size, old_file))
+   if (!size_allowed(source.st_size) || !reserve(out.get(), source.st_size))
       return install_outcome::failed;
    bool ok = copy_contents(in, out.get()) && ::ftruncate(out.get(), source.st_size) == 0 &&
              ::fchmod(out.get(), installed_mode) == 0 && ::fsync(out.get()) == 0;
@@ -348,42 +415,71 @@ install_outcome put_in_place(int in, std::string const& installed, struct stat c
    return overwrite_in_place(in, installed);
 }
 
+// Whether the file at the installed path is no longer the one `first`
+// describes: another file, or the same one changed since.
+bool replaced_since(installed_identity const& first, struct stat const& now)
+{
+   return first.known && (first.device != now.st_dev || first.inode != now.st_ino ||
+                          first.changed.tv_sec != now.st_ctim.tv_sec ||
+                          first.changed.tv_nsec != now.st_ctim.tv_nsec);
+}
+
 }  // namespace
 
+installed_identity identify_installed(std::string const& target)
+{
+   installed_identity out;
+   struct stat info;
+   if (::stat(target.c_str(), &info) != 0)
+      return out;
+   out.known = true;
+   out.device = info.st_dev;
+   out.inode = info.st_ino;
+   out.changed = info.st_ctim;
+   return out;
+}
+
 install_outcome install_executable(std::string const& source, std::string const& target,
-                                   std::function<bool()> const& start)
+                                   std::function<bool()> const& start,
+                                   installed_identity const& first_seen)
 {
    std::string const installed = resolved(target);
    if (installed.empty())
       return install_outcome::failed;
-   descriptor const lock = lock_installed(installed);
-   if (!lock.valid())
-      return install_outcome::failed;
+   installed_lock const lock = lock_installed(installed);
+   if (lock.state != install_outcome::installed)
+      return lock.state;
    struct stat old_file;
-   if (::fstat(lock.get(), &old_file) != 0 || !S_ISREG(old_file.st_mode))
+   if (::fstat(lock.fd.get(), &old_file) != 0 || !S_ISREG(old_file.st_mode))
       return install_outcome::failed;
    descriptor const in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
    if (!in.valid())
       return install_outcome::failed;
    install_outcome const released = check_released(installed);
-   // A program runs from the file. When it holds this very build, another
-   // hand-over put it there and started it under this lock.
+   // A program runs from the file. When the file is no longer the one this
+   // hand-over began with (renamed over, or written and given its mode in
+   // place), another hand-over put a build there and started it; otherwise
+   // the old program has not ended yet.
    if (released == install_outcome::target_busy)
-      return same_contents(in.get(), lock.get()) ? install_outcome::already_installed
-                                                 : install_outcome::target_busy;
+      return replaced_since(first_seen, old_file) ? install_outcome::started_by_another
+                                                  : install_outcome::target_busy;
    if (released != install_outcome::installed)
       return released;
-   // The file holds this build but nothing runs it (this copy's earlier start
-   // failed, or the update was the installed build itself): only the start
-   // is left to do.
    descriptor new_lock;
-   if (!same_contents(in.get(), lock.get())) {
+   if (same_contents(in.get(), lock.fd.get())) {
+      // The file holds this build but nothing runs it (this copy's earlier
+      // start failed, or the update was the installed build itself): only
+      // the start is left. The mode is set as after a copy, which also
+      // tells a copy of this build that began with this file that it has
+      // been taken over. Only its owner may set it; the start goes on.
+      (void)::fchmod(lock.fd.get(), installed_mode);
+   } else {
       install_outcome const put = put_in_place(in.get(), installed, old_file, new_lock);
       if (put != install_outcome::installed)
          return put;
    }
-   // Started while the locks are held: a hand-over that waits for one finds
-   // the new program running from the file.
+   // Started while the locks are held: a hand-over that tries one meanwhile
+   // is busy, and once they are let go it finds the new program running.
    if (start && !start())
       return install_outcome::start_failed;
    return install_outcome::installed;

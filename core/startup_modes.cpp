@@ -26,18 +26,24 @@ void handover_pause()
 // from that path, so wait a second before each one.
 int install_self(std::string const& installed)
 {
+   // The file that the old program runs from: a program found running from
+   // another one later was started by another hand-over.
+   installed_identity const first_seen = identify_installed(installed);
    int result = copy_failed;
    for (int attempt = 0; attempt < install_attempts; ++attempt) {
       handover_pause();
       // The copy's bytes come from the running file itself: its name may be
       // gone by now, or name a file that someone else put there.
-      switch (install_executable("/proc/self/exe", installed, [&] {
-         return launch_detached(installed, {"d", own_exe_path()});
-      })) {
+      switch (install_executable(
+         "/proc/self/exe", installed,
+         [&] {
+            return launch_detached(installed, {"d", own_exe_path()});
+         },
+         first_seen)) {
          case install_outcome::installed:
-         // Another copy of this build installed it and started it: one program
-         // is enough.
-         case install_outcome::already_installed: return hand_over_started;
+         // Another copy installed its build (this one, a newer or an older
+         // one) and started it: one program is enough.
+         case install_outcome::started_by_another: return hand_over_started;
          case install_outcome::target_busy:
             std::fputs("Waiting for the running program to end before installing the update.\n",
                        stderr);

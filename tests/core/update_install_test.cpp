@@ -1,6 +1,7 @@
 // Installing the new executable beside the installed one and renaming it
 // over it, with real files and a real running program.
 #include "core/install_executable.hpp"
+#include "core/os_utils.hpp"
 
 #include "tests/support/files.hpp"
 #include "tests/support/process.hpp"
@@ -22,7 +23,7 @@ using namespace test_support;
 
 class install_executable_test : public ::testing::Test {
 protected:
-   temp_dir dir{"zwl-install"};
+   test_support::temp_dir dir{"zwl-install"};
    std::string const source = dir / "new";
    std::string const installed = dir / "zovik-watt-lane";
 
@@ -109,16 +110,28 @@ TEST_F(install_executable_test, a_file_a_program_runs_from_is_left_alone)
    wait_for("the program to start",
             [&] { return read_file(maps).find(program) != std::string::npos; });
 
-   EXPECT_EQ(install_executable(source, program), install_outcome::target_busy);
+   // The file the hand-over began with, still running: the old program.
+   installed_identity const first_seen = identify_installed(program);
+   EXPECT_EQ(install_executable(source, program, {}, first_seen), install_outcome::target_busy);
    EXPECT_EQ(read_file(program), before);
-   // Running these very bytes: another hand-over's work, done.
-   std::string const same = dir / "same as running";
-   fs::copy_file(program, same);
-   bool started = false;
-   EXPECT_EQ(install_executable(same, program, [&] { return started = true; }),
-             install_outcome::already_installed);
-   EXPECT_FALSE(started);
+   // Another file renamed over it since and running: another hand-over's
+   // build, started by it. Whatever its bytes, this one ends.
    sleeper.kill_now();
+   std::string const theirs = dir / "their build";
+   fs::copy_file(program, theirs);
+   fs::rename(theirs, program);
+   child_process started_by_them({program, "60"}, current_environment(), child_process::options{});
+   wait_for("their program to start", [&] {
+      return read_file("/proc/" + std::to_string(started_by_them.pid()) + "/maps").find(program) !=
+             std::string::npos;
+   });
+   bool started = false;
+   EXPECT_EQ(install_executable(
+                source, program, [&] { return started = true; }, first_seen),
+             install_outcome::started_by_another);
+   EXPECT_FALSE(started);
+   EXPECT_EQ(read_file(program), before);
+   started_by_them.kill_now();
    EXPECT_EQ(install_executable(source, program), install_outcome::installed);
    EXPECT_EQ(read_file(program), "new build");
 }
@@ -198,6 +211,21 @@ TEST_F(install_executable_test,
    struct stat after;
    ASSERT_EQ(::stat(same.c_str(), &after), 0);
    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
-   EXPECT_EQ(after.st_mode, before.st_mode);
-   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "written again";
+   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "written again";
+   EXPECT_EQ(after.st_mode & 07777, 0744u) << "given its mode as after a copy";
+}
+
+TEST_F(install_executable_test, the_new_file_starts_on_the_first_try)
+{
+   // A real program, started by the real launcher while the attempt still
+   // holds what it holds: nothing may keep the file open for writing then.
+   std::string const program = read_file(find_program("true", current_environment()));
+   write_file(source, program);
+   EXPECT_EQ(install_executable(source, installed,
+                                [&] {
+                                   return launch_detached(installed, {"d", source});
+                                }),
+             install_outcome::installed);
+   EXPECT_TRUE(read_file(installed) == program) << "not the new build";
 }

@@ -10,8 +10,13 @@
 
 #include "tests/support/emulator_limits.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace update_test;
@@ -51,7 +56,83 @@ protected:
             return &e;
       return nullptr;
    }
+
+   // The programs started at an installed path in mode "d".
+   std::vector<pid_t> restarts() const
+   {
+      std::vector<pid_t> out;
+      for (auto const& e : probe_events(log))
+         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "d")
+            out.push_back(e.pid);
+      return out;
+   }
+
+   // What a copy in mode "u" reported: "result <n>", then "alert" when it
+   // showed one.
+   std::string outcome_of(pid_t copy) const
+   {
+      std::string out;
+      for (auto const& e : events_of(copy))
+         if (e.name == "result" || e.name == "alert")
+            out += (out.empty() ? "" : ", ") + e.name + (e.name == "result" ? " " + e.detail : "");
+      return out;
+   }
+
+   // The file names in a folder, sorted.
+   static std::vector<std::string> names_in(fs::path const& folder)
+   {
+      std::vector<std::string> names;
+      for (auto const& entry : fs::directory_iterator(folder))
+         names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+   }
 };
+
+std::string const waiting =
+   "Waiting for the running program to end before installing the update.\n";
+
+std::size_t times_waited(std::string const& messages)
+{
+   std::size_t count = 0;
+   for (auto at = messages.find(waiting); at != std::string::npos;
+        at = messages.find(waiting, at + 1))
+      ++count;
+   return count;
+}
+
+// The processes that run the file at `path` (its present inode).
+std::vector<pid_t> programs_running(std::string const& path)
+{
+   std::vector<pid_t> out;
+   struct stat file;
+   if (::stat(path.c_str(), &file) != 0)
+      return out;
+   for (auto const& entry : fs::directory_iterator("/proc")) {
+      std::string const name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos)
+         continue;
+      struct stat exe;
+      if (::stat((entry.path() / "exe").c_str(), &exe) == 0 && exe.st_dev == file.st_dev &&
+          exe.st_ino == file.st_ino)
+         out.push_back(static_cast<pid_t>(std::stol(name)));
+   }
+   return out;
+}
+
+// The environment of a copy that the refusals library makes see a file
+// system that refuses `variable`'s call with `error`.
+environment refusing(char const* variable, int error)
+{
+   environment env = current_environment();
+   env["LD_PRELOAD"] = ZWL_UPDATE_REFUSALS;
+   env[variable] = std::to_string(error);
+   // AddressSanitizer wants its runtime loaded first; the library has no
+   // part in what it checks.
+   env["ASAN_OPTIONS"] +=
+      (env["ASAN_OPTIONS"].empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+   return env;
+}
 
 }  // namespace
 
@@ -198,58 +279,55 @@ TEST_F(update_handover_test, a_copy_that_cannot_write_the_installed_path_shows_u
    EXPECT_FALSE(fs::exists(fs::path(unreachable).parent_path()));
 }
 
-TEST_F(update_handover_test, two_copies_handing_over_to_one_path_leave_one_program_running)
+TEST_F(update_handover_test, two_copies_handing_over_at_once_leave_one_whole_build_and_one_program)
 {
    if (!running_executable_refuses_writes())
       GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so a copy "
                                      "cannot tell that the restarted program runs");
-   // Two running instances both accepted the update: their downloads are
-   // one temporary copy, started twice at once.
-   std::string const installed = dir / "installed dir/zovik watt lane";
-   fs::create_directories(fs::path(installed).parent_path());
-   std::string const served = read_file(ZWL_UPDATE_PROBE);
-   place_build(installed, "old build");
-   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
-   // The restarted program runs on while the other copy could still try.
-   ::setenv("ZWL_PROBE_LINGER_MS", "1500", 1);
-
-   auto const first = start({temp_copy, "u", installed});
-   auto const second = start({temp_copy, "u", installed});
-   EXPECT_EQ(first->wait_exit(patience), 0);
-   EXPECT_EQ(second->wait_exit(patience), 0);
-   ::unsetenv("ZWL_PROBE_LINGER_MS");
-
-   // Every restart was started before its copy ended; it records its start
-   // a moment later.
-   std::vector<pid_t> restarted;
-   auto const restarts = [&] {
-      restarted.clear();
-      for (auto const& e : probe_events(log))
-         if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "d")
-            restarted.push_back(e.pid);
-      return !restarted.empty();
+   struct pair_case {
+      char const* name;
+      std::string first, second;  // what follows the served build in each copy
    };
-   ASSERT_TRUE(wait_until(restarts)) << "no program was started at the installed path";
-   // Quiet period: a second restart, started before the copies ended, would
-   // have recorded its start by now.
-   std::this_thread::sleep_for(500ms);
-   (void)restarts();
-   EXPECT_EQ(restarted.size(), 1u) << "programs started at the installed path";
-   for (pid_t pid : restarted)
-      ASSERT_TRUE(wait_until([&] { return find(events_of(pid), "exit") != nullptr; }))
-         << "the restarted program " << pid << " did not end";
+   std::string const served = read_file(ZWL_UPDATE_PROBE);
+   // Two running instances both accepted an update: the same one, or two
+   // different ones offered to each.
+   pair_case const cases[] = {{"one build", "", ""}, {"two builds", " first", " second"}};
+   int round = 0;
+   for (auto const& c : cases) {
+      SCOPED_TRACE(c.name);
+      write_file(log, "");
+      fs::path const folder = dir / ("round " + std::to_string(++round));
+      std::string const installed = folder / "installed dir/zovik watt lane";
+      fs::create_directories(fs::path(installed).parent_path());
+      place_build(installed, "old build");
+      std::string const first_copy = folder / "first", second_copy = folder / "second";
+      place_build(first_copy, c.first);
+      place_build(second_copy, c.second);
+      // Every program started at the installed path runs until released.
+      std::string const release = folder / "release";
+      ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
 
-   for (auto const* copy : {first.get(), second.get()}) {
-      auto const events = events_of(copy->pid());
-      ASSERT_TRUE(find(events, "result"));
-      EXPECT_EQ(find(events, "result")->detail, "1");
-      EXPECT_FALSE(find(events, "alert")) << find(events, "alert")->detail;
+      auto const first = start({first_copy, "u", installed});
+      auto const second = start({second_copy, "u", installed});
+      EXPECT_EQ(first->wait_exit(patience), 0);
+      EXPECT_EQ(second->wait_exit(patience), 0);
+      ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
+
+      // A copy's start returns once the program runs, before the copy ends.
+      auto const running = programs_running(installed);
+      EXPECT_EQ(running.size(), 1u) << "programs running the installed file";
+      std::string const now = read_file(installed);
+      EXPECT_TRUE(now == served + c.first || now == served + c.second)
+         << "the installed file is neither build: " << now.size() << " bytes";
+      for (auto const* copy : {first.get(), second.get()})
+         EXPECT_EQ(outcome_of(copy->pid()), "result 1");
+      EXPECT_EQ(names_in(fs::path(installed).parent_path()),
+                std::vector<std::string>{"zovik watt lane"});
+
+      write_file(release, "");
+      EXPECT_TRUE(wait_until([&] { return programs_running(installed).empty(); }))
+         << "the restarted program did not end";
    }
-   EXPECT_EQ(read_file(installed), served);
-   std::vector<std::string> left;
-   for (auto const& entry : fs::directory_iterator(fs::path(installed).parent_path()))
-      left.push_back(entry.path().filename().string());
-   EXPECT_EQ(left, std::vector<std::string>{"zovik watt lane"});
 }
 
 TEST_F(update_handover_test, an_update_that_is_the_installed_build_itself_is_restarted)
@@ -279,4 +357,162 @@ TEST_F(update_handover_test, an_update_that_is_the_installed_build_itself_is_res
    struct stat after;
    ASSERT_EQ(::stat(installed.c_str(), &after), 0);
    EXPECT_EQ(after.st_ino, before.st_ino) << "the same bytes were written again";
+}
+
+TEST_F(update_handover_test,
+       the_installed_build_offered_again_comes_back_when_the_old_program_ends_late)
+{
+   if (!running_executable_refuses_writes())
+      GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so the "
+                                     "copy cannot tell that the old program still runs");
+   // The demo's update: the offered build is the installed one, and the old
+   // program takes its time to end.
+   std::string const installed = dir / "installed";
+   fs::copy_file(ZWL_UPDATE_PROBE, installed);
+   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
+   ::setenv("ZWL_PROBE_LINGER_UNTIL", (dir / "never").c_str(), 1);
+   auto const old_program = start({installed});
+   ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
+   wait_for("the old program to start",
+            [&] { return find(events_of(old_program->pid()), "result") != nullptr; });
+
+   std::string const messages = dir / "stderr.log";
+   child_process::options to_file;
+   to_file.stderr_file = messages;
+   child_process copy({temp_copy, "u", installed}, current_environment(), to_file);
+   wait_for_state(
+      "the copy to wait for the old program", [&] { return times_waited(read_file(messages)) > 0; },
+      [&] { return "the copy said: " + read_file(messages) + "; " + outcome_of(copy.pid()); });
+   old_program->kill_now();
+
+   EXPECT_EQ(copy.wait_exit(patience), 0);
+   EXPECT_EQ(outcome_of(copy.pid()), "result 1");
+   pid_t restarted = 0;
+   ASSERT_TRUE(wait_until([&] {
+      auto const found = restarts();
+      restarted = found.empty() ? 0 : found.front();
+      return restarted != 0 && find(events_of(restarted), "exit");
+   })) << "the installed build was not started again";
+   EXPECT_EQ(start_args(events_of(restarted)[0]),
+             (std::vector<std::string>{installed, "d", temp_copy}));
+}
+
+TEST_F(update_handover_test, an_old_program_that_ends_before_the_last_attempt_hands_over_at_once)
+{
+   if (!running_executable_refuses_writes())
+      GTEST_SKIP() << emulator_limit("a running executable can be opened for writing, so the "
+                                     "copy cannot tell that the old program still runs");
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::create_directories(fs::path(installed).parent_path());
+   place_build(installed, "old build");
+   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
+   std::string const release = dir / "release";
+   ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
+   auto const old_program = start({installed});
+   wait_for("the old program to start",
+            [&] { return find(events_of(old_program->pid()), "result") != nullptr; });
+
+   std::string const messages = dir / "stderr.log";
+   child_process::options to_file;
+   to_file.stderr_file = messages;
+   child_process copy({temp_copy, "u", installed}, current_environment(), to_file);
+   // Refused four times; the old program ends during the last pause.
+   wait_for_state(
+      "four refused attempts", [&] { return times_waited(read_file(messages)) >= 4; },
+      [&] { return "the copy said: " + read_file(messages) + "; " + outcome_of(copy.pid()); });
+   old_program->kill_now();
+
+   EXPECT_EQ(copy.wait_exit(patience), 0);
+   EXPECT_EQ(times_waited(read_file(messages)), 4u) << read_file(messages);
+   EXPECT_EQ(outcome_of(copy.pid()), "result 1");
+   EXPECT_TRUE(read_file(installed) == read_file(ZWL_UPDATE_PROBE)) << "not the new build";
+   // Started by that attempt: it runs until released.
+   auto const running = programs_running(installed);
+   EXPECT_EQ(running.size(), 1u) << "programs running the installed file";
+   ASSERT_TRUE(wait_until([&] { return !restarts().empty(); }));
+   EXPECT_EQ(start_args(events_of(restarts().front())[0]),
+             (std::vector<std::string>{installed, "d", temp_copy}));
+   write_file(release, "");
+   EXPECT_TRUE(wait_until([&] { return programs_running(installed).empty(); }));
+}
+
+TEST_F(update_handover_test,
+       a_lock_held_by_another_program_ends_in_update_failed_with_the_old_program_whole)
+{
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::path const folder = fs::path(installed).parent_path();
+   fs::create_directories(folder);
+   place_build(installed, "old build");
+   std::string const old_build = read_file(installed);
+   fs::copy_file(ZWL_UPDATE_PROBE, temp_copy);
+   // Anyone who can read the file can take a lock on it.
+   child_process holder({"flock", "--shared", "--no-fork", installed, "sleep", "600"},
+                        current_environment(), child_process::options{});
+   wait_for("the other program to hold the lock", [&] {
+      int const fd = ::open(installed.c_str(), O_RDONLY | O_CLOEXEC);
+      bool const held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      ::close(fd);
+      return held;
+   });
+
+   std::string const messages = dir / "stderr.log";
+   child_process::options to_file;
+   to_file.stderr_file = messages;
+   child_process copy({temp_copy, "u", installed}, current_environment(), to_file);
+   auto const status = copy.wait_exit(patience);
+   ASSERT_TRUE(status) << "the copy still waits; it said: " << read_file(messages);
+   EXPECT_EQ(*status, 0);
+   EXPECT_EQ(outcome_of(copy.pid()), "result 2, alert");
+   EXPECT_EQ(times_waited(read_file(messages)), 5u) << read_file(messages);
+   EXPECT_TRUE(read_file(installed) == old_build) << "the installed file changed";
+   EXPECT_EQ(names_in(folder), std::vector<std::string>{"zovik watt lane"});
+   holder.kill_now();
+   EXPECT_EQ(run_status({installed}), 0);
+}
+
+TEST_F(update_handover_test, where_the_file_system_refuses_locks_the_update_goes_ahead_without_one)
+{
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::create_directories(fs::path(installed).parent_path());
+   for (int error : {EBADF, ENOLCK, EOPNOTSUPP, EINVAL}) {
+      SCOPED_TRACE(std::strerror(error));
+      write_file(log, "");
+      place_build(installed, "old build");
+      place_build(temp_copy, "");
+      auto const copy = std::make_unique<child_process>(
+         std::vector<std::string>{temp_copy, "u", installed}, refusing("ZWL_REFUSE_FLOCK", error),
+         child_process::options{});
+      EXPECT_EQ(copy->wait_exit(patience), 0);
+      EXPECT_EQ(outcome_of(copy->pid()), "result 1");
+      EXPECT_TRUE(read_file(installed) == read_file(ZWL_UPDATE_PROBE)) << "not the new build";
+      ASSERT_TRUE(wait_until([&] {
+         auto const found = restarts();
+         return !found.empty() && find(events_of(found.front()), "exit");
+      })) << "the installed path was not started";
+   }
+}
+
+TEST_F(update_handover_test,
+       a_file_size_limit_below_the_new_build_is_refused_before_a_file_is_written)
+{
+   // The folder can be written: the new build would go beside the old one.
+   std::string const installed = dir / "installed dir/zovik watt lane";
+   fs::path const folder = fs::path(installed).parent_path();
+   fs::create_directories(folder);
+   place_build(installed, "");
+   std::string const old_build = read_file(installed);
+   place_build(temp_copy, std::string(1 << 20, 'x'));
+   std::string const limit = std::to_string(old_build.size() + (64 << 10));
+
+   auto const result = run({"prlimit", "--fsize=" + limit, temp_copy, "u", installed},
+                           current_environment(), 120s, true);
+   EXPECT_EQ(result.status, 0) << "the copy did not end normally: " << result.output;
+   pid_t copy = 0;
+   for (auto const& e : probe_events(log))
+      if (e.name == "start" && start_args(e).size() == 3 && start_args(e)[1] == "u")
+         copy = e.pid;
+   EXPECT_EQ(outcome_of(copy), "result 2, alert");
+   EXPECT_TRUE(read_file(installed) == old_build) << "the installed file changed";
+   EXPECT_EQ(names_in(folder), std::vector<std::string>{"zovik watt lane"}) << "left beside it";
+   EXPECT_EQ(run_status({installed}), 0);
 }

@@ -5,6 +5,7 @@
 #include "update_support.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -76,7 +77,8 @@ directory_view look_at(fs::path const& dir, std::string const& file)
 
 }  // namespace
 
-TEST_F(update_interrupted_test, a_hand_over_killed_as_the_installed_file_changes_leaves_one_whole_build)
+TEST_F(update_interrupted_test,
+       a_hand_over_killed_as_the_installed_file_changes_leaves_one_whole_build)
 {
    std::string const installed = dir / "installed dir/zovik watt lane";
    fs::path const installed_dir = fs::path(installed).parent_path();
@@ -170,7 +172,7 @@ TEST_F(update_interrupted_test, a_full_file_system_leaves_the_installed_program_
 // own; elsewhere these tests are skipped.
 namespace {
 
-constexpr uid_t copy_user = 47101;     // runs the temporary copy
+constexpr uid_t copy_user = 47101;  // runs the temporary copy
 constexpr gid_t copy_group = 47101;
 constexpr gid_t shared_group = 47102;  // a supplementary group of the copy's user
 constexpr uid_t other_user = 47103;    // owns another user's installed file
@@ -268,12 +270,24 @@ TEST_F(update_in_place_test, a_file_it_cannot_take_whole_is_refused_before_a_byt
    refusal_case const cases[] = {
       // Writable through the group, but neither its mode nor its owner can
       // be given: a new file beside it would have the copy's owner.
-      {"another user's file, shared group, folder not writable", 0755, other_user, shared_group,
-       0775, {}},
-      {"another user's file, shared group, folder writable", 0777, other_user, shared_group, 0775,
+      {"another user's file, shared group, folder not writable",
+       0755,
+       other_user,
+       shared_group,
+       0775,
+       {}},
+      {"another user's file, shared group, folder writable",
+       0777,
+       other_user,
+       shared_group,
+       0775,
        {}},
       // The copy's own file, but the new build is beyond the size limit.
-      {"file-size limit below the new build", 0755, copy_user, copy_group, 0755,
+      {"file-size limit below the new build",
+       0755,
+       copy_user,
+       copy_group,
+       0755,
        {"--fsize=" + size_limit}},
    };
    put_file(temp_copy, bigger_build);
@@ -315,7 +329,8 @@ TEST_F(update_in_place_test, a_file_system_without_room_for_the_new_build_is_ref
       set -e
       mount -t tmpfs -o size=$3,mode=0755 zwl-full "$1"
       cp "$2" "$1/zovik watt lane"
-      chown )sh" + std::to_string(copy_user) + ":" + std::to_string(copy_group) +
+      chown )sh" + std::to_string(copy_user) +
+                              ":" + std::to_string(copy_group) +
                               R"sh( "$1/zovik watt lane"
       status=0
       )sh" + quoted + R"sh( || status=$?
@@ -330,8 +345,61 @@ TEST_F(update_in_place_test, a_file_system_without_room_for_the_new_build_is_ref
                             "sh", folder, old_file, size},
                            current_environment(), 120s, true);
    EXPECT_EQ(result.status, 0) << result.output;
+   for (std::string line :
+        {"copy ended: 0\n", "installed intact\n", "installed runs\n", "left: zovik watt lane \n"})
+      EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+   EXPECT_EQ(copy_events("result"), std::vector<std::string>{"2"});
+   EXPECT_EQ(copy_events("alert").size(), 1u);
+}
+
+TEST_F(update_in_place_test, a_file_system_that_cannot_reserve_space_takes_no_copy_in_place)
+{
+   if (run_status({"unshare", "--mount", "true"}) != 0)
+      GTEST_SKIP() << "no private mount namespace can be made here (unshare --mount)";
+   // The old build has a hole after the program's bytes, so it takes fewer
+   // blocks than its length says. The new build fits in the blocks the old
+   // one takes, yet its bytes reach into the hole, which needs a new block.
+   std::string const old_file = dir / "old";
+   put_file(old_file, new_build);
+   fs::resize_file(old_file, new_build.size() + (1 << 20));
+   std::ofstream(old_file, std::ios::app | std::ios::binary) << "old build";
+   put_file(temp_copy, new_build + std::string(4096, 'x'));
+   // The copy sees a file system without fallocate, as ext2 is.
+   std::string const refusals = dir / "refusals.so";
+   fs::copy_file(ZWL_UPDATE_REFUSALS, refusals);
+   ASSERT_EQ(::chmod(refusals.c_str(), 0644), 0);
+   char const* asan = std::getenv("ASAN_OPTIONS");
+   auto const copy = as_copy_user(
+      {"env", "LD_PRELOAD=" + refusals, "ZWL_REFUSE_FALLOCATE=" + std::to_string(EOPNOTSUPP),
+       "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0", temp_copy,
+       "u", installed});
+   std::string quoted;
+   for (auto const& arg : copy)
+      quoted += " '" + arg + "'";
+   // A small file system of its own over the installed program's folder, in
+   // a private mount namespace that ends with the script; full once the old
+   // build is on it.
+   std::string const script = R"sh(
+      set -e
+      mount -t tmpfs -o size=$3,mode=0755 zwl-full "$1"
+      cp --sparse=always "$2" "$1/zovik watt lane"
+      chown )sh" + std::to_string(copy_user) +
+                              ":" + std::to_string(copy_group) +
+                              R"sh( "$1/zovik watt lane"
+      cat /dev/zero >"$1/filler" 2>/dev/null || true
+      status=0
+      )sh" + quoted + R"sh( || status=$?
+      echo "copy ended: $status"
+      cmp -s "$2" "$1/zovik watt lane" && echo "installed intact"
+      "$1/zovik watt lane" && echo "installed runs"
+      echo "left: $(ls -A "$1" | tr '\n' ' ')"
+   )sh";
+   auto const result = run({"unshare", "--mount", "--propagation", "private", "sh", "-c", script,
+                            "sh", folder, old_file, std::to_string(new_build.size() + (1 << 20))},
+                           current_environment(), 120s, true);
+   EXPECT_EQ(result.status, 0) << result.output;
    for (std::string line : {"copy ended: 0\n", "installed intact\n", "installed runs\n",
-                            "left: zovik watt lane \n"})
+                            "left: filler zovik watt lane \n"})
       EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
    EXPECT_EQ(copy_events("result"), std::vector<std::string>{"2"});
    EXPECT_EQ(copy_events("alert").size(), 1u);
@@ -384,7 +452,8 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
          if (e.pid == program->pid() && e.name == "result")
             return true;
       return false;
-   })) << "the program never got past its start: " << read_file(log);
+   })) << "the program never got past its start: "
+       << read_file(log);
    ::kill(program->pid(), SIGHUP);
    // Quiet period: a hangup that ended it would have done so by now.
    std::this_thread::sleep_for(300ms);
