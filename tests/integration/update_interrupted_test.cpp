@@ -77,8 +77,7 @@ directory_view look_at(fs::path const& dir, std::string const& file)
 
 }  // namespace
 
-TEST_F(update_interrupted_test,
-       a_hand_over_killed_as_the_installed_file_changes_leaves_one_whole_build)
+TEST_F(update_interrupted_test, a_hand_over_killed_as_the_installed_file_changes_leaves_one_whole_build)
 {
    std::string const installed = dir / "installed dir/zovik watt lane";
    fs::path const installed_dir = fs::path(installed).parent_path();
@@ -172,7 +171,7 @@ TEST_F(update_interrupted_test, a_full_file_system_leaves_the_installed_program_
 // own; elsewhere these tests are skipped.
 namespace {
 
-constexpr uid_t copy_user = 47101;  // runs the temporary copy
+constexpr uid_t copy_user = 47101;     // runs the temporary copy
 constexpr gid_t copy_group = 47101;
 constexpr gid_t shared_group = 47102;  // a supplementary group of the copy's user
 constexpr uid_t other_user = 47103;    // owns another user's installed file
@@ -270,24 +269,12 @@ TEST_F(update_in_place_test, a_file_it_cannot_take_whole_is_refused_before_a_byt
    refusal_case const cases[] = {
       // Writable through the group, but neither its mode nor its owner can
       // be given: a new file beside it would have the copy's owner.
-      {"another user's file, shared group, folder not writable",
-       0755,
-       other_user,
-       shared_group,
-       0775,
-       {}},
-      {"another user's file, shared group, folder writable",
-       0777,
-       other_user,
-       shared_group,
-       0775,
+      {"another user's file, shared group, folder not writable", 0755, other_user, shared_group,
+       0775, {}},
+      {"another user's file, shared group, folder writable", 0777, other_user, shared_group, 0775,
        {}},
       // The copy's own file, but the new build is beyond the size limit.
-      {"file-size limit below the new build",
-       0755,
-       copy_user,
-       copy_group,
-       0755,
+      {"file-size limit below the new build", 0755, copy_user, copy_group, 0755,
        {"--fsize=" + size_limit}},
    };
    put_file(temp_copy, bigger_build);
@@ -329,8 +316,7 @@ TEST_F(update_in_place_test, a_file_system_without_room_for_the_new_build_is_ref
       set -e
       mount -t tmpfs -o size=$3,mode=0755 zwl-full "$1"
       cp "$2" "$1/zovik watt lane"
-      chown )sh" + std::to_string(copy_user) +
-                              ":" + std::to_string(copy_group) +
+      chown )sh" + std::to_string(copy_user) + ":" + std::to_string(copy_group) +
                               R"sh( "$1/zovik watt lane"
       status=0
       )sh" + quoted + R"sh( || status=$?
@@ -345,8 +331,8 @@ TEST_F(update_in_place_test, a_file_system_without_room_for_the_new_build_is_ref
                             "sh", folder, old_file, size},
                            current_environment(), 120s, true);
    EXPECT_EQ(result.status, 0) << result.output;
-   for (std::string line :
-        {"copy ended: 0\n", "installed intact\n", "installed runs\n", "left: zovik watt lane \n"})
+   for (std::string line : {"copy ended: 0\n", "installed intact\n", "installed runs\n",
+                            "left: zovik watt lane \n"})
       EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
    EXPECT_EQ(copy_events("result"), std::vector<std::string>{"2"});
    EXPECT_EQ(copy_events("alert").size(), 1u);
@@ -452,8 +438,7 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
          if (e.pid == program->pid() && e.name == "result")
             return true;
       return false;
-   })) << "the program never got past its start: "
-       << read_file(log);
+   })) << "the program never got past its start: " << read_file(log);
    ::kill(program->pid(), SIGHUP);
    // Quiet period: a hangup that ended it would have done so by now.
    std::this_thread::sleep_for(300ms);
