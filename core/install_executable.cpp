@@ -372,10 +372,10 @@ bool replace_beside(int in, std::string const& target, struct stat const& old_fi
 // Overwrites the installed file in place with the contents of `in`. Nothing
 // changes unless the file is ours to write and to give its mode (or we are
 // root), the file-size limit allows the new length and the file system has
-// reserved the space for it; then the new bytes are written over the old ones without
-// truncating first, the file is cut to the new length, given its mode and
-// flushed. The caller holds the signals: nothing but SIGKILL or a power cut
-// can stop it between the first byte and the last.
+// reserved the space for it; then the new bytes are written over the old
+// ones without truncating first, the file is cut to the new length, given
+// its mode and flushed. The caller holds the signals: nothing but SIGKILL or
+// a power cut can stop it between the first byte and the last.
 install_outcome overwrite_in_place(int in, std::string const& target)
 {
    descriptor out(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
@@ -469,10 +469,11 @@ install_outcome install_executable(std::string const& source, std::string const&
    if (same_contents(in.get(), lock.fd.get())) {
       // The file holds this build but nothing runs it (this copy's earlier
       // start failed, or the update was the installed build itself): only
-      // the start is left. The mode is set as after a copy, which also
-      // tells a copy of this build that began with this file that it has
-      // been taken over. Only its owner may set it; the start goes on.
-      (void)::fchmod(lock.fd.get(), installed_mode);
+      // the start is left. Setting the mode it has marks the file as
+      // changed, which tells another copy of this build that began with it
+      // that this hand-over took it over. Only its owner may; where that
+      // fails, the start goes on all the same.
+      (void)::fchmod(lock.fd.get(), old_file.st_mode & 07777);
    } else {
       install_outcome const put = put_in_place(in.get(), installed, old_file, new_lock);
       if (put != install_outcome::installed)

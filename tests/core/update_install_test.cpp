@@ -213,7 +213,7 @@ TEST_F(install_executable_test,
    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "written again";
    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "written again";
-   EXPECT_EQ(after.st_mode & 07777, 0744u) << "given its mode as after a copy";
+   EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 TEST_F(install_executable_test, the_new_file_starts_on_the_first_try)
