@@ -57,16 +57,53 @@ XIC open_input_context(Display* display, Window x_window)
    return ic;
 }
 
-}  // namespace
-
-void release_view_record(host_view_record* record)
+void release_back_buffer(Display* display, host_view_record* record)
 {
    if (record->context)
       cairo_destroy(record->context);
    if (record->surface)
       cairo_surface_destroy(record->surface);
+   if (record->back_buffer)
+      XFreePixmap(display, record->back_buffer);
    record->context = nullptr;
    record->surface = nullptr;
+   record->back_buffer = 0;
+   record->buffer_width = 0;
+   record->buffer_height = 0;
+}
+
+// (Re)makes the back buffer at the window's size. It is made on the root
+// window, not on the view's window, so it does not depend on that window.
+void make_back_buffer(Display* display, host_view_record* record)
+{
+   release_back_buffer(display, record);
+   auto width = to_x_dimension(static_cast<float>(record->width));
+   auto height = to_x_dimension(static_cast<float>(record->height));
+   record->back_buffer =
+      XCreatePixmap(display, record->root, width, height, static_cast<unsigned>(record->depth));
+   if (!record->copy_gc) {
+      XGCValues values{};
+      values.graphics_exposures = False;  // the source is a pixmap: nothing to report
+      record->copy_gc = XCreateGC(display, record->back_buffer, GCGraphicsExposures, &values);
+   }
+   record->buffer_width = static_cast<int>(width);
+   record->buffer_height = static_cast<int>(height);
+   record->surface = cairo_xlib_surface_create(display, record->back_buffer, record->visual,
+                                               record->buffer_width, record->buffer_height);
+   record->context = cairo_create(record->surface);
+}
+
+}  // namespace
+
+void release_view_record(host_view_record* record)
+{
+   // Only the program's own resources are freed here, never the window's:
+   // the window may be gone already.
+   Display* display = process_display();
+   release_back_buffer(display, record);
+   if (record->copy_gc)
+      XFreeGC(display, record->copy_gc);
+   record->copy_gc = nullptr;
    if (hovered_view == record)
       hovered_view = nullptr;
 
@@ -100,11 +137,19 @@ base_view::base_view(window& win)
    record->win = &win;
    record->key_states.max_load_factor(1.0f);
 
+   // Selected before the window is asked for: once the answer came, its
+   // destruction cannot pass unnoticed (see with_live_window).
+   XSelectInput(display, wrec->x_window, view_event_mask);
    XWindowAttributes attributes{};
    if (!XGetWindowAttributes(display, wrec->x_window, &attributes)) {
       delete record;
       return;
    }
+   record->width = attributes.width;
+   record->height = attributes.height;
+   record->root = attributes.root;
+   record->visual = attributes.visual;
+   record->depth = attributes.depth;
 
    record->x_window = wrec->x_window;
    // A window carries one view: a view made for it earlier loses its place.
@@ -120,12 +165,7 @@ base_view::base_view(window& win)
    wrec->view = record;
    record_ = record;
 
-   XSelectInput(display, record->x_window, view_event_mask);
-   XFlush(display);
-
-   record->surface = cairo_xlib_surface_create(display, record->x_window, attributes.visual,
-                                               attributes.width, attributes.height);
-   record->context = cairo_create(record->surface);
+   make_back_buffer(display, record);
    record->input_context = open_input_context(display, record->x_window);
 
    apply_size_limits(view_limits{});
@@ -174,32 +214,34 @@ void base_view::host_redraw(rect /*area: the whole window is always drawn*/)
    Display* display = process_display();
    if (!record_ || !display)
       return;
-   XWindowAttributes attributes{};
-   if (!XGetWindowAttributes(display, record_->x_window, &attributes))
-      return;
-   cairo_xlib_surface_set_size(record_->surface, attributes.width, attributes.height);
+   host_view_record* record = record_;
+   if (record->width != record->buffer_width || record->height != record->buffer_height)
+      make_back_buffer(display, record);
 
-   // Draw into a group and paint it once, so the window never shows a
-   // half-drawn picture.
-   cairo_t* context = record_->context;
-   cairo_push_group_with_content(context, CAIRO_CONTENT_COLOR);
-   draw(context);
-   cairo_pop_group_to_source(context);
+   // Drawn whole into the back buffer and copied once, so the window never
+   // shows a half-drawn picture. The drawing starts from black, as a fresh
+   // buffer would.
+   cairo_t* context = record->context;
+   cairo_save(context);
+   cairo_set_source_rgb(context, 0, 0, 0);
    cairo_paint(context);
-   XFlush(display);
+   cairo_restore(context);
+   cairo_save(context);
+   draw(context);
+   cairo_restore(context);
+   cairo_surface_flush(record->surface);
+   with_live_window(display, record->x_window, [&] {
+      XCopyArea(display, record->back_buffer, record->x_window, record->copy_gc, 0, 0,
+                static_cast<unsigned>(record->buffer_width),
+                static_cast<unsigned>(record->buffer_height), 0, 0);
+   });
 }
 
 extent base_view::size() const
 {
-   Display* display = process_display();
-   if (!record_ || !display)
+   if (!record_)
       return {0, 0};
-   Window root;
-   int x, y;
-   unsigned width, height, border, depth;
-   if (!XGetGeometry(display, record_->x_window, &root, &x, &y, &width, &height, &border, &depth))
-      return {0, 0};
-   return {static_cast<float>(width), static_cast<float>(height)};
+   return {static_cast<float>(record_->width), static_cast<float>(record_->height)};
 }
 
 point base_view::cursor_pos() const
@@ -207,12 +249,15 @@ point base_view::cursor_pos() const
    Display* display = process_display();
    if (!record_ || !display)
       return {0, 0};
-   Window root, child;
-   int root_x, root_y, x, y;
-   unsigned mask;
-   if (!XQueryPointer(display, record_->x_window, &root, &child, &root_x, &root_y, &x, &y, &mask))
-      return {0, 0};  // pointer on another screen
-   return {static_cast<float>(x), static_cast<float>(y)};
+   point pos{0, 0};  // also when the pointer is on another screen
+   with_live_window(display, record_->x_window, [&] {
+      Window root, child;
+      int root_x, root_y, x, y;
+      unsigned mask;
+      if (XQueryPointer(display, record_->x_window, &root, &child, &root_x, &root_y, &x, &y, &mask))
+         pos = {static_cast<float>(x), static_cast<float>(y)};
+   });
+   return pos;
 }
 
 void base_view::set_cursor(cursor_type shape)
@@ -225,8 +270,10 @@ void base_view::set_cursor(cursor_type shape)
    Cursor cursor = shape_cursor(display, glyph);
    if (cursor == None)
       return;
-   XDefineCursor(display, hovered_view->x_window, cursor);
-   hovered_view->cursor_shape = glyph;
+   host_view_record* hovered = hovered_view;
+   if (with_live_window(display, hovered->x_window,
+                        [&] { XDefineCursor(display, hovered->x_window, cursor); }))
+      hovered->cursor_shape = glyph;
 }
 
 void base_view::apply_size_limits(view_limits limits)
@@ -240,8 +287,8 @@ void base_view::apply_size_limits(view_limits limits)
    hints.min_height = to_hint_size(limits.min.y);
    hints.max_width = to_hint_size(limits.max.x);
    hints.max_height = to_hint_size(limits.max.y);
-   XSetWMNormalHints(display, record_->x_window, &hints);
-   XFlush(display);
+   with_live_window(display, record_->x_window,
+                    [&] { XSetWMNormalHints(display, record_->x_window, &hints); });
 }
 
 }  // namespace cycfi::elements

@@ -2,7 +2,7 @@
 //   1. keys: input-method look-up (or plain look-up without one), text,
 //      key codes and the press / repeat / release bookkeeping
 //   2. pointer: click counting, buttons, motion, crossing
-//   3. focus, exposure, the close request and the window's destruction
+//   3. focus, exposure, size, the close request and the window's destruction
 //   4. the table from event type to handler, and the dispatch
 #include "host/events.hpp"
 #include "host/host_state.hpp"
@@ -192,7 +192,7 @@ bool on_leave(base_view& view, host_view_record&, XEvent& event)
    return false;
 }
 
-// ---- 3. focus, exposure, close ---------------------------------------------
+// ---- 3. focus, exposure, size, close ---------------------------------------
 
 bool on_focus_in(base_view& view, host_view_record&, XEvent&)
 {
@@ -213,6 +213,17 @@ bool on_expose(base_view& view, host_view_record&, XEvent& event)
    host_access::redraw(view,
                        {static_cast<float>(e.x), static_cast<float>(e.y),
                         static_cast<float>(e.x + e.width), static_cast<float>(e.y + e.height)});
+   return false;
+}
+
+// The size is kept from here, so that asking for it never waits for the
+// server, nor fails once another client has destroyed the window.
+bool on_configure(base_view&, host_view_record& record, XEvent& event)
+{
+   if (event.xconfigure.window != record.x_window)
+      return false;
+   record.width = event.xconfigure.width;
+   record.height = event.xconfigure.height;
    return false;
 }
 
@@ -251,6 +262,7 @@ constexpr std::array<event_handler, LASTEvent> make_handlers()
    table[FocusIn] = on_focus_in;
    table[FocusOut] = on_focus_out;
    table[Expose] = on_expose;
+   table[ConfigureNotify] = on_configure;
    table[ClientMessage] = on_client_message;
    table[DestroyNotify] = on_destroy;
    return table;

@@ -25,6 +25,43 @@ int note_x_error(Display*, XErrorEvent* error)
 
 unsigned char last_x_error = 0;
 
+namespace {
+
+// An XCheckIfEvent predicate that takes nothing from the queue: it only
+// notes a DestroyNotify for the window it is given (cleared to None).
+Bool note_destroy(Display*, XEvent* event, XPointer window)
+{
+   auto* w = reinterpret_cast<Window*>(window);
+   if (event->type == DestroyNotify && event->xdestroywindow.window == *w)
+      *w = None;
+   return False;
+}
+
+}  // namespace
+
+// Xlib only buffers requests, and the server runs other clients' requests
+// between ours in any order: a window that existed when the program last
+// asked may be gone before the buffer reaches the server, and each request
+// on it then fails (the longer the program takes between asking and
+// flushing, the likelier). While the server is grabbed it runs no other
+// client's request; a sync then brings in every event it sent before the
+// grab, so the window is alive exactly when no DestroyNotify for it is
+// queued, and stays so until the ungrab, after the requests.
+bool with_live_window(Display* display, Window w, std::function<void()> const& requests)
+{
+   XGrabServer(display);
+   XSync(display, False);
+   Window probe = w;
+   XEvent unused;
+   XCheckIfEvent(display, &unused, note_destroy, reinterpret_cast<XPointer>(&probe));
+   bool alive = probe != None;
+   if (alive)
+      requests();
+   XUngrabServer(display);
+   XFlush(display);
+   return alive;
+}
+
 unsigned to_x_dimension(float size)
 {
    if (!(size >= 1))  // also catches NaN

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 namespace cycfi::elements {
@@ -18,8 +19,22 @@ namespace cycfi::elements {
 // or by the view's destruction, whichever comes first.
 struct host_view_record {
    Window x_window = 0;
-   cairo_surface_t* surface = nullptr;
+   // The view draws into a pixmap of its own, which is then copied to the
+   // window whole: the drawing never asks anything of the window, which
+   // another client may destroy at any time (see with_live_window).
+   Pixmap back_buffer = 0;
+   GC copy_gc = nullptr;
+   cairo_surface_t* surface = nullptr;  // on the back buffer
    cairo_t* context = nullptr;
+   int buffer_width = 0;
+   int buffer_height = 0;
+   // The window's size as the server last reported it (at the attach, and
+   // in each ConfigureNotify), or as the program last set it.
+   int width = 0;
+   int height = 0;
+   Window root = 0;  // of the window's screen: the back buffer is made on it
+   Visual* visual = nullptr;
+   int depth = 0;
    unsigned cursor_shape = 0;  // X cursor-font glyph, 0 while none set
    std::uint32_t last_click_time = 0;
    int click_count = 0;
@@ -64,6 +79,12 @@ struct host_access {
 // Sets the loop's run flag again. The program stops its loop once; a test
 // process runs it once per scenario.
 void rearm_app();
+
+// Sends `requests` (which must not wait for anything but the server) only
+// if the window still exists, and so that they all reach it before another
+// client can destroy it. Returns whether they were sent. UI thread only; the
+// window's StructureNotify events must be selected.
+bool with_live_window(Display* display, Window w, std::function<void()> const& requests);
 
 // Releases a view record's drawing objects and input context and takes it out
 // of the registry and the hover state. Leaves the X window alone.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace cycfi::elements {
@@ -30,6 +31,19 @@ void set_utf8_name(Display* display, Window w, std::string const& name)
                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                    reinterpret_cast<unsigned char const*>(title.data()),
                    static_cast<int>(title.size()));
+}
+
+// Sends requests on the window. With a view attached the window's
+// destruction by another client is watched, and nothing goes to a window that
+// is gone; without one there is nothing to watch it by.
+bool on_window(Display* display, host_window_record const& record,
+               std::function<void()> const& requests)
+{
+   if (record.view)
+      return with_live_window(display, record.x_window, requests);
+   requests();
+   XFlush(display);
+   return true;
 }
 
 }  // namespace
@@ -86,13 +100,17 @@ window::~window()
 extent window::size() const
 {
    Display* display = process_display();
-   Window root;
-   int x, y;
-   unsigned width, height, border, depth;
-   if (!display || record_->closed ||
-       !XGetGeometry(display, record_->x_window, &root, &x, &y, &width, &height, &border, &depth))
+   if (!display || record_->closed)
       return {0, 0};
-   return {static_cast<float>(width), static_cast<float>(height)};
+   extent result{0, 0};
+   on_window(display, *record_, [&] {
+      Window root;
+      int x, y;
+      unsigned width, height, border, depth;
+      if (XGetGeometry(display, record_->x_window, &root, &x, &y, &width, &height, &border, &depth))
+         result = {static_cast<float>(width), static_cast<float>(height)};
+   });
+   return result;
 }
 
 void window::size(extent const& p)
@@ -100,8 +118,15 @@ void window::size(extent const& p)
    Display* display = process_display();
    if (!display || record_->closed)
       return;
-   XResizeWindow(display, record_->x_window, to_x_dimension(p.x), to_x_dimension(p.y));
-   XFlush(display);
+   unsigned width = to_x_dimension(p.x), height = to_x_dimension(p.y);
+   bool sent = on_window(display, *record_,
+                         [&] { XResizeWindow(display, record_->x_window, width, height); });
+   // The view lays out at the new size at once; a window manager that
+   // chooses another reports it in a ConfigureNotify.
+   if (sent && record_->view) {
+      record_->view->width = static_cast<int>(width);
+      record_->view->height = static_cast<int>(height);
+   }
 }
 
 }  // namespace cycfi::elements

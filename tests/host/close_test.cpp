@@ -107,7 +107,9 @@ TEST(close, a_delete_request_closes_only_its_window)
 
 // Another client destroys the window (as xdotool's windowclose does): it
 // closes as on a close request, and the program asks nothing more of the
-// window that is gone.
+// window that is gone. The window goes while the program is halfway through
+// a redraw and has another exposure queued: the drawing of both must not
+// reach the window.
 TEST(close, a_window_destroyed_by_another_client_closes_as_on_a_request)
 {
    app the_app("close");
@@ -116,14 +118,26 @@ TEST(close, a_window_destroyed_by_another_client_closes_as_on_a_request)
    Window id = x_window_of(win);
    std::atomic<int> closes{0};
    win.on_close = [&] { ++closes; };
+   // The first redraw (the mapping's exposure) waits inside its drawing
+   // until the window is gone.
+   std::atomic<bool> drawing{false};
+   std::atomic<bool> destroyed{false};
+   view.set_painter([&](cairo_t* context) {
+      if (!drawing.exchange(true))
+         wait_until([&] { return destroyed.load(); });
+      cairo_set_source_rgb(context, 1, 0, 0);
+      cairo_paint(context);
+   });
 
    XSync(process_display(), False);
    last_x_error = 0;
    run_loop_with(the_app, [&] {
-      ASSERT_TRUE(wait_mapped(id));
+      ASSERT_TRUE(wait_until([&] { return drawing.load(); })) << "the window was never drawn";
       x_connection x;
+      XClearArea(x.get(), id, 0, 0, 10, 10, True);
       XDestroyWindow(x.get(), id);
       XSync(x.get(), False);
+      destroyed = true;
       ASSERT_TRUE(wait_until([&] { return closes.load() == 1; }))
          << "the destroyed window was not closed";
    });
