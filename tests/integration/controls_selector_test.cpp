@@ -162,12 +162,29 @@ TEST_F(Selector, ASessionEndInTheMiddleClearsTheSessionStateAndNothingBreaks)
 
    // The serial-number box is empty, the known ids are gone ...
    EXPECT_TRUE(shows([](image const& img) { return ink_width(img, serial_box_text) == 0; }));
+   // The drop-down opens empty. That shows nothing, so what it does tells
+   // it: while open it takes a click on the page and only closes (that
+   // "Set" sends nothing), and opened again, a click where its first id
+   // would be picks none. The program takes X events in order: once the
+   // frame of the click after them arrives, all of them have been handled.
+   std::string const reactive_limit = frame20("0111000203e8");
+   auto before_menu = sim_->event_count();
    click(known_ids_button);
-   // An empty menu shows nothing to wait for: a quiet period lets it open,
-   // and no id may show in it.
-   quiet_period(300ms);
-   EXPECT_EQ(ink_width(image(shot("empty-menu")), known_id_item_line(0)), 0);
-   screen_->key("Escape");
+   click(page_controls[17].at);  // Set (active)
+   click(known_ids_button);
+   click(known_id_item(0));
+   click(page_controls[18].at);  // Set (reactive)
+   wait_for_state(
+      "the reactive limit's frame after the drop-down",
+      [&] {
+         auto sent = sim_->requests_since(before_menu);
+         return std::find(sent.begin(), sent.end(), reactive_limit) != sent.end();
+      },
+      [&] { return std::to_string(sim_->requests_since(before_menu).size()) + " other requests"; });
+   sim_->sync();
+   EXPECT_EQ(sim_->requests_since(before_menu), std::vector<std::string>{reactive_limit})
+      << "a click reached the page under the drop-down (it was not open), or an id was picked "
+         "from it";
    // ... and so are the selector's entries.
    sim_->message(12);
    EXPECT_TRUE(rows_show({"Searching..."}));

@@ -67,9 +67,15 @@ TEST_F(AboutBox, opens_sends_nothing_scrolls_to_its_end_and_reopens_at_the_top)
       end = licence_pixels("end");
       return end != top;
    }));
+   auto const ok_body = [&](image const& img) { return img.at(ok->x - 25, ok->y); };
+   auto const at_rest = ok_body(shot("at-rest"));
    screen_->type("abc");
    screen_->key("BackSpace");
-   quiet_period(300ms);
+   // The program takes X events in order: once "OK" lights up under the
+   // pointer moved there after the keys, the keys have been handled.
+   screen_->move(window_, ok->x, ok->y);
+   ASSERT_TRUE(shows([&](image const& img) { return ok_body(img).b > at_rest.b + 20; }))
+      << "\"OK\" did not light up under the pointer";
    EXPECT_EQ(licence_pixels("typed"), end);
 
    // "OK" closes it; opened again it starts at the top.
