@@ -198,6 +198,13 @@ protected:
       ASSERT_EQ(::chown(installed.c_str(), copy_user, copy_group), 0);
       if (run_status(as_copy_user({"test", "-w", folder})) == 0)
          GTEST_SKIP() << "the copy's user can write a folder of root's mode 0755 here";
+      // The copy's user can start the build from the test's folder: the
+      // loader and libraries it needs are within that user's reach too.
+      put_file(temp_copy, new_build);
+      auto const started = run(as_copy_user({temp_copy}), current_environment(), 120s, true);
+      ASSERT_EQ(started.status, 0) << "the copy's user cannot start the build: "
+                                   << started.output;
+      write_file(log, "");
    }
 
    // The command run as the copy's user, its supplementary group included,
