@@ -449,7 +449,12 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
    put_file(temp_copy, new_build);
    std::string const release = dir / "release";
    ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
-   auto const program = start({"nohup", temp_copy});
+   // Its output goes to a file of the test's folder: nohup that finds a
+   // terminal there (a test run from one) would leave nohup.out behind in
+   // the current folder instead.
+   auto const program = std::make_unique<child_process>(
+      std::vector<std::string>{"nohup", temp_copy}, current_environment(),
+      child_process::options::to_file(dir / "nohup output"));
    ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
    // Past the start-up modes, with its ending signals taken over.
    ASSERT_TRUE(wait_until([&] {
@@ -459,8 +464,8 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
       return false;
    })) << "the program never got past its start: " << read_file(log);
    ::kill(program->pid(), SIGHUP);
-   // Quiet period: a hangup that ended it would have done so by now.
-   std::this_thread::sleep_for(300ms);
+   // A hangup that ended it would have done so by now.
+   quiet_period(300ms);
    EXPECT_TRUE(program->running()) << "SIGHUP ended it";
    write_file(release, "");
    EXPECT_EQ(program->wait_exit(patience), 0);
