@@ -79,8 +79,7 @@ bool is_stopped(pid_t pid)
 {
    std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
    auto const name_end = stat.rfind(')');
-   return name_end != std::string::npos && name_end + 2 < stat.size() &&
-          stat[name_end + 2] == 'T';
+   return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
 }
 
 }  // namespace
@@ -130,8 +129,9 @@ TEST_F(update_interrupted_test, a_hand_over_killed_while_it_writes_beside_leaves
          // Not reaped yet: the pid is still the copy's.
          ::kill(copy->pid(), SIGSTOP);
          bool ended = false;
-         ASSERT_TRUE(wait_until([&] { return is_stopped(copy->pid()) || (ended = !copy->running()); }))
-            << "the copy was never seen stopped";
+         ASSERT_TRUE(wait_until([&] {
+            return is_stopped(copy->pid()) || (ended = !copy->running());
+         })) << "the copy was never seen stopped";
          auto const stopped = look_at(installed_dir, installed);
          if (ended || stopped.inode != before.inode || !new_file_beside(stopped, before)) {
             // The new build was in place before the stop: not this attempt.
@@ -268,8 +268,7 @@ protected:
       // loader and libraries it needs are within that user's reach too.
       put_file(temp_copy, new_build);
       auto const started = run(as_copy_user({temp_copy}), current_environment(), 120s, true);
-      ASSERT_EQ(started.status, 0) << "the copy's user cannot start the build: "
-                                   << started.output;
+      ASSERT_EQ(started.status, 0) << "the copy's user cannot start the build: " << started.output;
       write_file(log, "");
    }
 
