@@ -13,9 +13,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "killed_run_leaves_nothing: FAILED: $*" >&2; exit 1; }
 
 # What the host shows of the run: binfmt_misc mounts, mounts of the run's
-# folder, and our registration wherever the host has binfmt_misc mounted.
+# folder, the tmpfs that shows the sysroot to every user, and our
+# registration wherever the host has binfmt_misc mounted.
 host_traces() {
-  grep -E " binfmt_misc | $work" /proc/self/mountinfo || true
+  grep -E " binfmt_misc | $work| zwl-i386-reach " /proc/self/mountinfo || true
   local dir
   for dir in $(awk '{ for (i = 7; i < NF; ++i) if ($i == "-") { if ($(i + 1) == "binfmt_misc") print $5; break } }' /proc/self/mountinfo); do
     if [ -e "$dir/zwl-i386" ]; then echo "registered on the host: $dir/zwl-i386"; fi

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -75,35 +75,101 @@ directory_view look_at(fs::path const& dir, std::string const& file)
    return view;
 }
 
+// Whether the process is stopped by a signal (state T in /proc).
+bool is_stopped(pid_t pid)
+{
+   std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   auto const name_end = stat.rfind(')');
+   return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
+}
+
 }  // namespace
 
-TEST_F(update_interrupted_test, a_hand_over_killed_as_the_installed_file_changes_leaves_one_whole_build)
+TEST_F(update_interrupted_test, a_hand_over_killed_while_it_writes_beside_leaves_the_old_build)
 {
+   // The installed folder is writable: the copy writes the new build beside
+   // the installed file and renames it over the path, which changes the path
+   // at once. So the signal is made to land inside the hand-over: the copy is
+   // stopped as soon as its file appears beside the installed one, and the
+   // signal is sent only once it is seen stopped with the old build still at
+   // the path. A copy that renamed before the stop took hold is let go and
+   // the attempt is made again. The new build is large enough that writing
+   // it and flushing it to disk gives the stop time to land.
    std::string const installed = dir / "installed dir/zovik watt lane";
    fs::path const installed_dir = fs::path(installed).parent_path();
    fs::create_directories(installed_dir);
+   std::string const large_build = new_build + std::string(16 << 20, '\0');
+   // Whether `now` shows a file beside the installed one that `before` did
+   // not (one that a killed attempt left is there before the next begins).
+   auto new_file_beside = [](directory_view const& now, directory_view const& before) {
+      return std::any_of(now.names.begin(), now.names.end(), [&](std::string const& name) {
+         return name.rfind(".zovik watt lane.update-", 0) == 0 &&
+                std::find(before.names.begin(), before.names.end(), name) == before.names.end();
+      });
+   };
 
    for (int sig : {SIGTERM, SIGKILL, SIGTERM, SIGKILL, SIGTERM, SIGKILL}) {
       SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGKILL");
-      put_file(installed, old_build);
-      put_file(temp_copy, new_build);
-      auto const before = look_at(installed_dir, installed);
+      int const tries = 10;
+      int landed_at = 0;
+      for (int attempt = 1; attempt <= tries && landed_at == 0; ++attempt) {
+         put_file(installed, old_build);
+         put_file(temp_copy, large_build);
+         auto const before = look_at(installed_dir, installed);
 
-      auto const copy = start({temp_copy, "u", installed});
-      // The first change to the installed directory: a file made beside the
-      // installed one, or the installed file itself cut or replaced.
-      bool changed = false;
-      auto const end = std::chrono::steady_clock::now() + patience;
-      while (!changed && copy->running() && std::chrono::steady_clock::now() < end)
-         changed = !(look_at(installed_dir, installed) == before);
-      ASSERT_TRUE(changed) << "the copy never touched the installed file";
-      ::kill(copy->pid(), sig);
-      ASSERT_TRUE(copy->wait_exit(patience)) << "the copy did not end";
+         auto const copy = start({temp_copy, "u", installed});
+         // The copy's file beside the installed one (or the installed file
+         // replaced already).
+         bool changed = false;
+         auto const end = std::chrono::steady_clock::now() + patience;
+         while (!changed && copy->running() && std::chrono::steady_clock::now() < end) {
+            auto const now = look_at(installed_dir, installed);
+            changed = now.inode != before.inode || new_file_beside(now, before);
+         }
+         ASSERT_TRUE(changed) << "the copy never wrote beside the installed file";
+         // Not reaped yet: the pid is still the copy's.
+         ::kill(copy->pid(), SIGSTOP);
+         bool ended = false;
+         ASSERT_TRUE(wait_until([&] {
+            return is_stopped(copy->pid()) || (ended = !copy->running());
+         })) << "the copy was never seen stopped";
+         auto const stopped = look_at(installed_dir, installed);
+         if (ended || stopped.inode != before.inode || !new_file_beside(stopped, before)) {
+            // The new build was in place before the stop: not this attempt.
+            if (!ended)
+               ::kill(copy->pid(), SIGCONT);
+            ASSERT_TRUE(copy->wait_exit(patience)) << "the copy did not end";
+            continue;
+         }
+         landed_at = attempt;
+         ::kill(copy->pid(), sig);
+         ::kill(copy->pid(), SIGCONT);
+         ASSERT_TRUE(copy->wait_exit(patience)) << "the copy did not end";
 
-      expect_whole_and_running(installed, old_build, new_build);
+         auto const after = look_at(installed_dir, installed);
+         if (sig == SIGKILL) {
+            // Killed before the rename: still the old build, the same file.
+            EXPECT_EQ(after.inode, before.inode) << "the installed file was replaced";
+            EXPECT_TRUE(read_file(installed) == old_build)
+               << "the installed file is not the old build: " << after.size << " bytes";
+         } else {
+            // The copy sees the signal when its file is written: it gives up
+            // the attempt, unless it had looked already and was stopped just
+            // before the rename. Either way one whole build, and its own file
+            // gone, with the one a killed attempt left.
+            EXPECT_TRUE(read_file(installed) == old_build || read_file(installed) == large_build)
+               << "the installed file is neither build: " << after.size << " bytes";
+            EXPECT_EQ(after.names, std::vector<std::string>{"zovik watt lane"}) << "left beside it";
+         }
+         EXPECT_EQ(run_status({installed}), 0);
+      }
+      ASSERT_NE(landed_at, 0) << "in " << tries
+                              << " attempts the new build was always in place before the stop";
+      std::cout << "[ stopped  ] inside the hand-over at attempt " << landed_at << "\n";
    }
 
-   // A later update succeeds and leaves nothing beside the installed file.
+   // A later update succeeds and leaves nothing beside the installed file:
+   // what a killed attempt left is removed.
    put_file(installed, old_build);
    put_file(temp_copy, new_build);
    EXPECT_EQ(run_status({temp_copy, "u", installed}), 0);
@@ -199,6 +265,12 @@ protected:
       ASSERT_EQ(::chown(installed.c_str(), copy_user, copy_group), 0);
       if (run_status(as_copy_user({"test", "-w", folder})) == 0)
          GTEST_SKIP() << "the copy's user can write a folder of root's mode 0755 here";
+      // The copy's user can start the build from the test's folder: the
+      // loader and libraries it needs are within that user's reach too.
+      put_file(temp_copy, new_build);
+      auto const started = run(as_copy_user({temp_copy}), current_environment(), 120s, true);
+      ASSERT_EQ(started.status, 0) << "the copy's user cannot start the build: " << started.output;
+      write_file(log, "");
    }
 
    // The command run as the copy's user, its supplementary group included,
@@ -430,7 +502,12 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
    put_file(temp_copy, new_build);
    std::string const release = dir / "release";
    ::setenv("ZWL_PROBE_LINGER_UNTIL", release.c_str(), 1);
-   auto const program = start({"nohup", temp_copy});
+   // Its output goes to a file of the test's folder: nohup that finds a
+   // terminal there (a test run from one) would leave nohup.out behind in
+   // the current folder instead.
+   auto const program = std::make_unique<child_process>(
+      std::vector<std::string>{"nohup", temp_copy}, current_environment(),
+      child_process::options::to_file(dir / "nohup output"));
    ::unsetenv("ZWL_PROBE_LINGER_UNTIL");
    // Past the start-up modes, with its ending signals taken over.
    ASSERT_TRUE(wait_until([&] {
@@ -440,8 +517,8 @@ TEST_F(update_interrupted_test, a_hangup_ignored_at_start_stays_ignored)
       return false;
    })) << "the program never got past its start: " << read_file(log);
    ::kill(program->pid(), SIGHUP);
-   // Quiet period: a hangup that ended it would have done so by now.
-   std::this_thread::sleep_for(300ms);
+   // A hangup that ended it would have done so by now.
+   quiet_period(300ms);
    EXPECT_TRUE(program->running()) << "SIGHUP ended it";
    write_file(release, "");
    EXPECT_EQ(program->wait_exit(patience), 0);

@@ -59,16 +59,16 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    };
    // The floor: the same probe fetching a small description that offers
    // nothing newer. What the libraries take for TLS, the trust store and
-   // their transfer buffers shows there too; a capped transfer may add a
-   // little on top of it, nothing that grows with the body.
-#if defined(__SANITIZE_THREAD__)
-   // Under ThreadSanitizer the shadow of every page that the transfer's
-   // buffers touch counts in the peak too: a few times the capped size,
-   // still far below what a body held whole would add.
-   long const slack_kb = 32 * 1024;
-#else
-   long const slack_kb = 4 * 1024;
-#endif
+   // their transfer buffers shows there too; a capped transfer adds what
+   // does not grow with the body on top of it. That addition moves by a few
+   // MB from run to run, most under the sanitizers (their allocators' caches
+   // and shadow), so the bound is set by what the test must catch instead: a
+   // body held whole. The executables that send a body send more than the
+   // executable's cap (256 MB), all of which a held body keeps before the
+   // cap stops it; the endless descriptions, held without their cap, would
+   // be kept up to twice that. A quarter of the cap stays far above the
+   // noise and far below what a held body adds.
+   long const slack_kb = static_cast<long>(executable_cap_bytes / 4 / 1024);
    // An instrumented probe would hold every freed block in the address
    // sanitizer's quarantine (256 MB by default), and the TLS library frees
    // and takes its record buffers for every read: that retention, not the
@@ -108,7 +108,8 @@ TEST_F(update_limits_test, a_capped_transfer_keeps_the_process_near_its_idle_siz
    for (auto const& r : rows) {
       SCOPED_TRACE(r.what);
       auto const events = run_probe(r.description_url);
-      EXPECT_LT(growth_kb(events, r.what), floor_kb + slack_kb);
+      EXPECT_LT(growth_kb(events, r.what), floor_kb + slack_kb)
+         << "over the floor of " << floor_kb << " kB";
 
       // Refused as a failure: silent before the question, shown after it.
       EXPECT_EQ(has_event(events, "ask"), r.after_the_question);
